@@ -1,0 +1,171 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <ctime>
+#include <functional>
+#include <map>
+
+#include "engine/core/Log.h"
+
+namespace Torvella {
+
+std::string UsageText() {
+    return R"(Usage: torvella [options]
+
+Torvella: tap to jump, land on the block that swings in, stack the tower.
+
+Options:
+  --help                 show this text and exit
+  --data-dir DIR         where settings and saves live (default: $XDG_DATA_HOME/torvella)
+  --headless             no window; frames step a fixed time as fast as the machine allows
+  --realtime             with --headless, pace frames at the wall clock
+  --seed N               seed every random choice (same seed + same input = same game)
+  --now DATE-TIME        set the wall clock, e.g. 2026-12-23T09:30:00 (local) or ...Z (UTC)
+  --frames N             run N frames, then quit cleanly
+  --fps N                frames per second (default 60)
+  --log-level L          info, warning or error (default info)
+  --dump-saves           print every stored setting and save value as JSON, then exit
+  --autoplay N           a bot plays N endless runs and prints one JSON line per run
+  --script FILE          timed input lines: "1.25 tap", "3.0 key Escape", "4.5 screenshot out.png", "9.0 quit"
+  --screenshot FILE      render, save a PNG at --at SECONDS (default 1), then quit
+  --at SECONDS           when --screenshot is taken
+  --window WxH           window size (default 540x960)
+  --fullscreen           start fullscreen (F11 toggles)
+  --cohort NAME          the publisher cohort ("Currency" turns coins and challenges on)
+  --level CATEGORY:N     start preset level N of CATEGORY
+  --stats                print frame statistics (draw calls, frame time) at exit
+  --mute                 no sound
+)";
+}
+
+namespace {
+
+bool ParseUInt(const std::string& s, uint64_t& out) {
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ParseInt(const std::string& s, int& out, int min, int max) {
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && out >= min && out <= max;
+}
+
+bool ParseDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    try {
+        size_t used = 0;
+        out = std::stod(s, &used);
+        return used == s.size() && out >= 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::optional<int64_t> ParseIsoDateTime(const std::string& text) {
+    int y, mo, d, h = 0, mi = 0, s = 0;
+    char tail[4] = {0};
+    int n = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%3s", &y, &mo, &d, &h, &mi, &s, tail);
+    bool utc = false;
+    if (n < 3) return std::nullopt;
+    if (n >= 5) {
+        // Accept a missing seconds field and a trailing Z.
+        size_t z = text.find('Z');
+        utc = z != std::string::npos && z == text.size() - 1;
+    } else if (n != 3) {
+        return std::nullopt;
+    }
+    if (n == 7 && std::string(tail) != "Z") return std::nullopt;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 60)
+        return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    std::time_t t = utc ? timegm(&tm) : std::mktime(&tm);
+    if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+    return static_cast<int64_t>(t);
+}
+
+std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Options& o) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        auto bad = [&](const std::string& what) {
+            return "torvella: " + a + (v.empty() ? " needs " + what : ": '" + v + "' is not " + what) + " (see --help)";
+        };
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--headless")
+            o.headless = true;
+        else if (a == "--realtime")
+            o.realtime = true;
+        else if (a == "--dump-saves")
+            o.dumpSaves = true;
+        else if (a == "--fullscreen")
+            o.fullscreen = true;
+        else if (a == "--stats")
+            o.stats = true;
+        else if (a == "--mute")
+            o.mute = true;
+        else if (a == "--data-dir") {
+            if (!value(v) || v.empty()) return bad("a folder");
+            o.dataDir = v;
+        } else if (a == "--seed") {
+            uint64_t n;
+            if (!value(v) || !ParseUInt(v, n)) return bad("a whole number");
+            o.seed = n;
+        } else if (a == "--now") {
+            if (!value(v) || !ParseIsoDateTime(v)) return bad("a date-time like 2026-12-23T09:30:00");
+            o.now = v;
+        } else if (a == "--frames") {
+            if (!value(v) || !ParseUInt(v, o.frames) || o.frames == 0) return bad("a whole number above 0");
+        } else if (a == "--log-level") {
+            Engine::LogLevel l;
+            if (!value(v) || !Engine::Log::ParseLevel(v, l)) return bad("info, warning or error");
+            o.logLevel = v;
+        } else if (a == "--autoplay") {
+            if (!value(v) || !ParseInt(v, o.autoplay, 1, 1000000)) return bad("a whole number above 0");
+        } else if (a == "--script") {
+            if (!value(v) || v.empty()) return bad("a file");
+            o.script = v;
+        } else if (a == "--screenshot") {
+            if (!value(v) || v.empty()) return bad("a file");
+            o.screenshot = v;
+        } else if (a == "--at") {
+            if (!value(v) || !ParseDouble(v, o.screenshotAt)) return bad("a number of seconds");
+        } else if (a == "--fps") {
+            if (!value(v) || !ParseInt(v, o.fps, 1, 1000)) return bad("a whole number from 1 to 1000");
+        } else if (a == "--window") {
+            size_t x = std::string::npos;
+            if (value(v)) x = v.find('x');
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), o.windowWidth, 64, 16384) ||
+                !ParseInt(v.substr(x + 1), o.windowHeight, 64, 16384))
+                return bad("a size like 540x960");
+        } else if (a == "--cohort") {
+            if (!value(v) || v.empty()) return bad("a cohort name");
+            o.cohort = v;
+        } else if (a == "--level") {
+            if (!value(v) || v.find(':') == std::string::npos) return bad("CATEGORY:LEVEL");
+            o.level = v;
+        } else {
+            return "torvella: unknown option '" + a + "' (see --help)";
+        }
+    }
+    if (!o.screenshot.empty() && o.screenshotAt < 0) o.screenshotAt = 1.0;
+    return std::nullopt;
+}
+
+}  // namespace Torvella

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Torvella {
+
+// The program's command line. Parse errors are one line for the user and exit code 2.
+struct Options {
+    bool help = false;
+    std::string dataDir;
+    bool headless = false;
+    std::optional<uint64_t> seed;
+    std::optional<std::string> now;  // ISO date-time for the wall clock
+    uint64_t frames = 0;             // 0: run until quit
+    std::string logLevel;
+    bool dumpSaves = false;
+    int autoplay = 0;
+    std::string script;
+    std::string screenshot;
+    double screenshotAt = -1;
+    int fps = 60;
+    int windowWidth = 540, windowHeight = 960;
+    bool fullscreen = false;
+    bool realtime = false;
+    std::string cohort;
+    std::string level;  // CATEGORY:LEVEL
+    bool stats = false;
+    bool mute = false;
+};
+
+// Returns an error message, or nothing when the line was understood.
+std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Options& out);
+std::string UsageText();
+// "2026-12-23T10:30:00" (local time) or with a trailing "Z" (UTC); seconds optional.
+std::optional<int64_t> ParseIsoDateTime(const std::string& text);
+
+}  // namespace Torvella

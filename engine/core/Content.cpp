@@ -1,0 +1,252 @@
+#include "engine/core/Content.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace Engine {
+
+namespace {
+std::filesystem::path& RootOverride() {
+    static std::filesystem::path p;
+    return p;
+}
+}  // namespace
+
+namespace Content {
+
+std::filesystem::path Root() {
+    if (!RootOverride().empty()) return RootOverride();
+    if (const char* env = std::getenv("TORVELLA_CONTENT"); env && *env) return env;
+    return TORVELLA_CONTENT_DIR;
+}
+
+void SetRoot(std::filesystem::path root) {
+    RootOverride() = std::move(root);
+}
+
+bool Exists(const std::string& relative) {
+    return std::filesystem::exists(Root() / relative);
+}
+
+nlohmann::json Load(const std::string& relative) {
+    std::string name = "content/" + relative;
+    std::ifstream in(Root() / relative, std::ios::binary);
+    if (!in) throw ContentError(name + ": cannot be read (missing file?)");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return nlohmann::json::parse(ss.str(), nullptr, true, /*ignore_comments=*/true);
+    } catch (const nlohmann::json::parse_error& e) {
+        // The library's message carries the line and column.
+        throw ContentError(name + ": not valid JSON: " + e.what());
+    }
+}
+
+std::vector<std::string> AllFiles() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(Root(), ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        if (it->is_regular_file() && it->path().extension() == ".json")
+            out.push_back(std::filesystem::relative(it->path(), Root()).generic_string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace Content
+
+JsonReader::JsonReader(const nlohmann::json& j, std::string file, std::string path)
+    : j_(&j), file_(std::move(file)), path_(std::move(path)) {}
+
+std::string JsonReader::KeyPath(std::string_view key) const {
+    return path_ + "/" + std::string(key);
+}
+
+std::string JsonReader::Describe(const nlohmann::json& v) {
+    switch (v.type()) {
+        case nlohmann::json::value_t::null:
+            return "null";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        case nlohmann::json::value_t::array:
+            return "an array";
+        case nlohmann::json::value_t::string:
+            return "the text " + v.dump();
+        case nlohmann::json::value_t::boolean:
+            return v.get<bool>() ? "true" : "false";
+        default:
+            return v.dump();
+    }
+}
+
+void JsonReader::Fail(std::string_view key, std::string_view expected, std::string_view found) const {
+    throw ContentError(file_ + ": " + KeyPath(key) + ": expected " + std::string(expected) + ", found " +
+                       std::string(found));
+}
+
+void JsonReader::FailHere(std::string_view expected) const {
+    throw ContentError(file_ + ": " + (path_.empty() ? "/" : path_) + ": expected " + std::string(expected) +
+                       ", found " + Describe(*j_));
+}
+
+bool JsonReader::Has(std::string_view key) const {
+    return j_->is_object() && j_->find(key) != j_->end();
+}
+
+const nlohmann::json* JsonReader::Get(std::string_view key, bool required, std::string_view expected) const {
+    if (!j_->is_object()) FailHere("an object");
+    auto it = j_->find(key);
+    if (it == j_->end()) {
+        if (required) Fail(key, expected, "nothing (missing)");
+        return nullptr;
+    }
+    return &*it;
+}
+
+#define TORVELLA_READ(Type, Check, What, Conv)          \
+    {                                                   \
+        const nlohmann::json* v = Get(key, true, What); \
+        if (!(Check)) Fail(key, What, Describe(*v));    \
+        return Conv;                                    \
+    }
+#define TORVELLA_READ_DEF(Type, Check, What, Conv)       \
+    {                                                    \
+        const nlohmann::json* v = Get(key, false, What); \
+        if (!v) return def;                              \
+        if (!(Check)) Fail(key, What, Describe(*v));     \
+        return Conv;                                     \
+    }
+
+float JsonReader::Float(std::string_view key) const
+    TORVELLA_READ(float, v->is_number(), "a number", v->get<float>()) float JsonReader::Float(std::string_view key,
+                                                                                              float def) const
+    TORVELLA_READ_DEF(float, v->is_number(), "a number",
+                      v->get<float>()) double JsonReader::Double(std::string_view key, double def) const
+    TORVELLA_READ_DEF(double, v->is_number(), "a number",
+                      v->get<double>()) int JsonReader::Int(std::string_view key) const
+    TORVELLA_READ(int, v->is_number_integer(), "a whole number",
+                  v->get<int>()) int JsonReader::Int(std::string_view key, int def) const
+    TORVELLA_READ_DEF(int, v->is_number_integer(), "a whole number",
+                      v->get<int>()) bool JsonReader::Bool(std::string_view key) const
+    TORVELLA_READ(bool, v->is_boolean(), "true or false", v->get<bool>()) bool JsonReader::Bool(std::string_view key,
+                                                                                                bool def) const
+    TORVELLA_READ_DEF(bool, v->is_boolean(), "true or false",
+                      v->get<bool>()) std::string JsonReader::String(std::string_view key) const
+    TORVELLA_READ(std::string, v->is_string(), "a text",
+                  v->get<std::string>()) std::string JsonReader::String(std::string_view key,
+                                                                        std::string_view def) const {
+    const nlohmann::json* v = Get(key, false, "a text");
+    if (!v) return std::string(def);
+    if (!v->is_string()) Fail(key, "a text", Describe(*v));
+    return v->get<std::string>();
+}
+
+namespace {
+bool IsNumArray(const nlohmann::json& v, size_t n) {
+    if (!v.is_array() || v.size() != n) return false;
+    return std::all_of(v.begin(), v.end(), [](const auto& e) { return e.is_number(); });
+}
+}  // namespace
+
+glm::vec2 JsonReader::Vec2(std::string_view key, glm::vec2 def) const {
+    const nlohmann::json* v = Get(key, false, "[x, y]");
+    if (!v) return def;
+    if (!IsNumArray(*v, 2)) Fail(key, "[x, y] numbers", Describe(*v));
+    return {(*v)[0].get<float>(), (*v)[1].get<float>()};
+}
+
+glm::vec3 JsonReader::Vec3(std::string_view key) const {
+    const nlohmann::json* v = Get(key, true, "[x, y, z] numbers");
+    if (!IsNumArray(*v, 3)) Fail(key, "[x, y, z] numbers", Describe(*v));
+    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()};
+}
+
+glm::vec3 JsonReader::Vec3(std::string_view key, glm::vec3 def) const {
+    if (!Has(key)) return def;
+    return Vec3(key);
+}
+
+glm::vec4 JsonReader::ParseColor(const nlohmann::json& v, bool& ok) {
+    ok = true;
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        if (!s.empty() && s[0] == '#') s = s.substr(1);
+        if ((s.size() == 6 || s.size() == 8) && s.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
+            auto byte = [&](size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
+            return {byte(0), byte(2), byte(4), s.size() == 8 ? byte(6) : 1.0f};
+        }
+    } else if (IsNumArray(v, 3) || IsNumArray(v, 4)) {
+        return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+    }
+    ok = false;
+    return {};
+}
+
+glm::vec4 JsonReader::Color(std::string_view key) const {
+    const nlohmann::json* v = Get(key, true, "a colour");
+    bool ok;
+    glm::vec4 c = ParseColor(*v, ok);
+    if (!ok) Fail(key, "a colour (\"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a])", Describe(*v));
+    return c;
+}
+
+glm::vec4 JsonReader::Color(std::string_view key, glm::vec4 def) const {
+    if (!Has(key)) return def;
+    return Color(key);
+}
+
+JsonReader JsonReader::Child(std::string_view key) const {
+    const nlohmann::json* v = Get(key, true, "an object");
+    if (!v->is_object()) Fail(key, "an object", Describe(*v));
+    return JsonReader(*v, file_, KeyPath(key));
+}
+
+std::optional<JsonReader> JsonReader::OptionalChild(std::string_view key) const {
+    if (!Has(key)) return std::nullopt;
+    return Child(key);
+}
+
+std::vector<JsonReader> JsonReader::Array(std::string_view key) const {
+    const nlohmann::json* v = Get(key, true, "a list");
+    if (!v->is_array()) Fail(key, "a list", Describe(*v));
+    std::vector<JsonReader> out;
+    std::string base = KeyPath(key);
+    for (size_t i = 0; i < v->size(); ++i) out.emplace_back((*v)[i], file_, base + "/" + std::to_string(i));
+    return out;
+}
+
+std::vector<JsonReader> JsonReader::Elements() const {
+    if (!j_->is_array()) FailHere("a list");
+    std::vector<JsonReader> out;
+    for (size_t i = 0; i < j_->size(); ++i) out.emplace_back((*j_)[i], file_, path_ + "/" + std::to_string(i));
+    return out;
+}
+
+std::vector<std::pair<std::string, JsonReader>> JsonReader::Members() const {
+    if (!j_->is_object()) FailHere("an object");
+    std::vector<std::pair<std::string, JsonReader>> out;
+    for (auto it = j_->begin(); it != j_->end(); ++it)
+        out.emplace_back(it.key(), JsonReader(it.value(), file_, path_ + "/" + it.key()));
+    return out;
+}
+
+float JsonReader::AsFloat() const {
+    if (!j_->is_number()) FailHere("a number");
+    return j_->get<float>();
+}
+
+int JsonReader::AsInt() const {
+    if (!j_->is_number_integer()) FailHere("a whole number");
+    return j_->get<int>();
+}
+
+std::string JsonReader::AsString() const {
+    if (!j_->is_string()) FailHere("a text");
+    return j_->get<std::string>();
+}
+
+}  // namespace Engine

@@ -1,0 +1,85 @@
+#pragma once
+#include <filesystem>
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+// A content file that cannot be used. The message names the file, the path
+// inside it and what was expected, e.g.
+//   content/levels/slow.json: /levels/3/speed: expected a number above 0, found -1
+class ContentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace Content {
+// The content folder: TORVELLA_CONTENT from the environment, else the one
+// the build was configured with.
+std::filesystem::path Root();
+void SetRoot(std::filesystem::path root);
+// Parses content/<relative>; throws ContentError (missing file, bad JSON with its line).
+nlohmann::json Load(const std::string& relative);
+bool Exists(const std::string& relative);
+// Every .json file below content/ (relative paths), for the content check test.
+std::vector<std::string> AllFiles();
+}  // namespace Content
+
+// Typed, path-tracking reads from a JSON value. Every failed read throws a
+// ContentError that says where and what was expected; reads with a default
+// accept a missing key but still fail on a wrong type.
+class JsonReader {
+public:
+    JsonReader(const nlohmann::json& j, std::string file, std::string path = "");
+
+    const nlohmann::json& json() const { return *j_; }
+    const std::string& file() const { return file_; }
+    const std::string& path() const { return path_; }
+    bool Has(std::string_view key) const;
+
+    float Float(std::string_view key) const;
+    float Float(std::string_view key, float def) const;
+    double Double(std::string_view key, double def) const;
+    int Int(std::string_view key) const;
+    int Int(std::string_view key, int def) const;
+    bool Bool(std::string_view key) const;
+    bool Bool(std::string_view key, bool def) const;
+    std::string String(std::string_view key) const;
+    std::string String(std::string_view key, std::string_view def) const;
+    glm::vec2 Vec2(std::string_view key, glm::vec2 def) const;
+    glm::vec3 Vec3(std::string_view key) const;
+    glm::vec3 Vec3(std::string_view key, glm::vec3 def) const;
+    // "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] in 0..1.
+    glm::vec4 Color(std::string_view key) const;
+    glm::vec4 Color(std::string_view key, glm::vec4 def) const;
+
+    JsonReader Child(std::string_view key) const;  // must be an object
+    std::optional<JsonReader> OptionalChild(std::string_view key) const;
+    std::vector<JsonReader> Array(std::string_view key) const;        // must be an array
+    std::vector<JsonReader> Elements() const;                         // this value as array
+    std::vector<std::pair<std::string, JsonReader>> Members() const;  // this value as object
+
+    // Reads this value itself.
+    float AsFloat() const;
+    int AsInt() const;
+    std::string AsString() const;
+
+    [[noreturn]] void Fail(std::string_view key, std::string_view expected, std::string_view found) const;
+    [[noreturn]] void FailHere(std::string_view expected) const;
+    static std::string Describe(const nlohmann::json& v);
+    static glm::vec4 ParseColor(const nlohmann::json& v, bool& ok);
+
+private:
+    const nlohmann::json* Get(std::string_view key, bool required, std::string_view expected) const;
+    std::string KeyPath(std::string_view key) const;
+    const nlohmann::json* j_;
+    std::string file_;
+    std::string path_;
+};
+
+}  // namespace Engine

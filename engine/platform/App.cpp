@@ -1,0 +1,42 @@
+#include "engine/platform/App.h"
+
+#include <atomic>
+#include <csignal>
+
+#include "engine/core/Scene.h"
+#include "engine/platform/Backend.h"
+#include "engine/platform/Input.h"
+
+namespace Engine {
+
+namespace {
+std::atomic<bool> gSignal{false};
+void OnSignal(int) {
+    gSignal = true;
+}
+}  // namespace
+
+void App::InstallSignalHandlers() {
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+}
+
+bool App::SignalReceived() {
+    return gSignal.load();
+}
+
+uint64_t App::Run(uint64_t maxFrames) {
+    uint64_t frames = 0;
+    while (!quit_ && !gSignal) {
+        if (maxFrames && frames >= maxFrames) break;
+        if (!backend_.PumpEvents(input_) || input_.quitRequested()) break;
+        if (beforeFrame) beforeFrame(frames);
+        scene_.Frame(backend_.NextFrameTime());
+        backend_.EndFrame();
+        ++frames;
+        if (afterFrame && !afterFrame(frames)) break;
+    }
+    return frames;
+}
+
+}  // namespace Engine
