@@ -1,0 +1,48 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class Input;
+}
+
+namespace Torvella {
+
+// Timed input from a file, one action a line, seconds since launch first:
+//   1.25 tap
+//   3.0 key Escape
+//   4.5 screenshot out.png
+//   9.0 quit
+// Blank lines and lines starting with # are skipped.
+class ScriptPlayer {
+public:
+    struct Action {
+        double at = 0;
+        enum class Kind { Tap, Key, Screenshot, Quit } kind = Kind::Tap;
+        std::string argument;  // key name or file
+        int line = 0;
+    };
+
+    // Returns an error naming the file and line, or nothing.
+    std::optional<std::string> Load(const std::string& path);
+    std::optional<std::string> Parse(const std::string& text, const std::string& name);
+
+    // Before a frame that ends at `frameEnd` seconds: feeds every input action
+    // due by then; screenshots and quit are handed back to the caller.
+    struct Due {
+        std::vector<std::string> screenshots;
+        bool quit = false;
+    };
+    Due Feed(Engine::Input& input, double frameEnd);
+    bool Finished() const { return next_ >= actions_.size() && pendingRelease_.empty(); }
+    const std::vector<Action>& actions() const { return actions_; }
+
+private:
+    std::vector<Action> actions_;
+    size_t next_ = 0;
+    std::vector<std::string> pendingRelease_;  // keys pressed last frame, released now
+    bool pointerPressed_ = false;
+};
+
+}  // namespace Torvella

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "app/Options.h"
+#include "app/ScriptPlayer.h"
+#include "engine/platform/Input.h"
+
+namespace {
+
+using Torvella::Options;
+using Torvella::ParseOptions;
+
+TEST(OptionsTest, GoodLines) {
+    Options o;
+    ASSERT_FALSE(ParseOptions({"--headless", "--seed", "42", "--frames", "10", "--window", "720x1280", "--now",
+                               "2026-12-23T09:30:00", "--cohort", "Currency", "--autoplay", "3"},
+                              o));
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(*o.seed, 42u);
+    EXPECT_EQ(o.frames, 10u);
+    EXPECT_EQ(o.windowWidth, 720);
+    EXPECT_EQ(o.windowHeight, 1280);
+    EXPECT_EQ(o.cohort, "Currency");
+    EXPECT_EQ(o.autoplay, 3);
+}
+
+TEST(OptionsTest, BadLinesAreOneLineErrors) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--bogus"},
+        {"--seed"},
+        {"--seed", "-1"},
+        {"--seed", "12x"},
+        {"--frames", "0"},
+        {"--window", "540"},
+        {"--window", "ax9"},
+        {"--now", "yesterday"},
+        {"--now", "2026-13-01T00:00:00"},
+        {"--log-level", "loud"},
+        {"--fps", "0"},
+        {"--level", "Standard"},
+    };
+    for (const auto& args : bad) {
+        Options o;
+        auto error = ParseOptions(args, o);
+        ASSERT_TRUE(error) << args[0];
+        EXPECT_EQ(error->find('\n'), std::string::npos);
+        EXPECT_NE(error->find(args[0]), std::string::npos) << *error;
+    }
+}
+
+TEST(OptionsTest, IsoDateTimes) {
+    EXPECT_EQ(*Torvella::ParseIsoDateTime("1970-01-02T00:00:00Z"), 86400);
+    EXPECT_EQ(*Torvella::ParseIsoDateTime("2026-12-23T10:00Z"), 1798020000);
+    EXPECT_FALSE(Torvella::ParseIsoDateTime("2026-12-23T25:00:00"));
+    EXPECT_FALSE(Torvella::ParseIsoDateTime("2026-12-23T10:00:00+01"));
+}
+
+TEST(ScriptPlayerTest, ParsesAndFeedsOnTime) {
+    Torvella::ScriptPlayer script;
+    ASSERT_FALSE(script.Parse("# warm up\n1.25 tap\n3.0 key Escape\n4.5 screenshot shots/a b.png\n9 quit\n", "s"));
+    ASSERT_EQ(script.actions().size(), 4u);
+    Engine::Input input;
+    auto due = script.Feed(input, 1.0);
+    input.OnInput();
+    EXPECT_FALSE(input.TapThisFrame());
+    due = script.Feed(input, 1.26);
+    input.OnInput();
+    EXPECT_TRUE(input.TapThisFrame());
+    due = script.Feed(input, 3.0);
+    input.OnInput();
+    EXPECT_FALSE(input.TapThisFrame());
+    EXPECT_TRUE(input.BackPressed());
+    due = script.Feed(input, 5.0);
+    ASSERT_EQ(due.screenshots.size(), 1u);
+    EXPECT_EQ(due.screenshots[0], "shots/a b.png");
+    EXPECT_FALSE(due.quit);
+    due = script.Feed(input, 9.0);
+    EXPECT_TRUE(due.quit);
+}
+
+TEST(ScriptPlayerTest, ErrorsNameFileAndLine) {
+    Torvella::ScriptPlayer script;
+    auto e = script.Parse("1 tap\nsoon tap\n", "run.txt");
+    ASSERT_TRUE(e);
+    EXPECT_NE(e->find("run.txt:2"), std::string::npos);
+    EXPECT_TRUE(script.Parse("1 key Hyper\n", "k"));
+    EXPECT_TRUE(script.Parse("1 dance\n", "d"));
+}
+
+}  // namespace
