@@ -93,7 +93,7 @@ struct RoutineState {
     double resumeAt = 0.0;
     uint64_t requestedFrame = 0;
     uint64_t requestedStep = 0;
-    uint64_t requestedPass = 0;
+    uint32_t slotIndex = 0;
     std::function<bool()> until;
     class Scheduler* scheduler = nullptr;
 };

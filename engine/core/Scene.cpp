@@ -100,13 +100,13 @@ void Scene::DestroyNow(GameObject* object) {
             c->DoDestroy();
         }
     object->transform().SetParent(nullptr, false);
-    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
-        GameObject* o = *it;
-        // Children are detached so no transform points at freed memory.
-        for (Transform* child : o->transform().children()) child->parent_ = nullptr;
+    // Unlink the whole subtree first so no transform points at freed memory.
+    for (GameObject* o : doomed) {
         o->transform().children_.clear();
-        size_t index = o->sceneIndex_;
-        objects_[index].reset();
+        o->transform().parent_ = nullptr;
+    }
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        objects_[(*it)->sceneIndex_].reset();
         objectsDirty_ = true;
     }
 }

@@ -17,6 +17,7 @@ struct Scheduler::Slot {
     bool running = false;        // on the call stack right now
     bool stopRequested = false;  // free it once it suspends
     bool live = false;
+    uint64_t waitSeq = 0;
 };
 
 struct Scheduler::Pending {
@@ -80,11 +81,12 @@ RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
     slot.state->root = routine.Release();
     slot.state->current = slot.state->root;
     slot.state->scheduler = this;
+    slot.state->slotIndex = index;
     slot.state->root.promise().state = slot.state.get();
     slot.owner = owner;
     slot.live = true;
     slot.stopRequested = false;
-    order_.push_back(index);
+    ++liveRoutines_;
     RoutineHandle handle{index, slot.generation};
     // Runs synchronously up to its first wait, as callers expect.
     Resume(index);
@@ -95,9 +97,33 @@ void Scheduler::NoteSuspend(RoutineState& state, WaitKind kind, double seconds) 
     state.wait = kind;
     state.requestedFrame = time_.frameCount();
     state.requestedStep = time_.physicsStepCount();
-    state.requestedPass = pass_;
-    if (kind == WaitKind::ScaledSeconds) state.resumeAt = time_.time() + seconds;
-    if (kind == WaitKind::RealSeconds) state.resumeAt = time_.unscaledTime() + seconds;
+    const uint32_t index = state.slotIndex;
+    Slot& slot = slots_[index];
+    Waiting w{index, slot.generation, ++slot.waitSeq, 0.0, ++waitOrder_};
+    switch (kind) {
+        case WaitKind::NextFrame:
+        case WaitKind::Until:
+            frameWaits_.push_back(w);
+            break;
+        case WaitKind::PhysicsStep:
+            physicsWaits_.push_back(w);
+            break;
+        case WaitKind::EndOfFrame:
+            endWaits_.push_back(w);
+            break;
+        case WaitKind::ScaledSeconds:
+            w.resumeAt = state.resumeAt = time_.time() + seconds;
+            scaledTimers_.push_back(w);
+            std::push_heap(scaledTimers_.begin(), scaledTimers_.end(), Later{});
+            break;
+        case WaitKind::RealSeconds:
+            w.resumeAt = state.resumeAt = time_.unscaledTime() + seconds;
+            realTimers_.push_back(w);
+            std::push_heap(realTimers_.begin(), realTimers_.end(), Later{});
+            break;
+        case WaitKind::None:
+            break;
+    }
 }
 
 void Scheduler::Resume(uint32_t index) {
@@ -106,6 +132,7 @@ void Scheduler::Resume(uint32_t index) {
     RoutineState* state = slot.state.get();
     state->wait = WaitKind::None;
     state->until = nullptr;
+    ++slot.waitSeq;  // whatever list still names this routine is now stale
     slot.running = true;
     state->current.resume();
     // slots_ may have grown while it ran: take the slot again.
@@ -140,13 +167,13 @@ void Scheduler::Finish(uint32_t index) {
     slot.stopRequested = false;
     slot.owner = nullptr;
     ++slot.generation;
-    orderDirty_ = true;
+    ++slot.waitSeq;
+    --liveRoutines_;
     // Destroying the frame runs destructors of its locals, which may start or
-    // stop other routines: the slot is already released.
+    // stop other routines: the slot is released first.
     auto state = std::move(slot.state);
     if (root) root.destroy();
     freeSlots_.push_back(index);
-    if (passDepth_ == 0) Compact();
 }
 
 void Scheduler::Stop(RoutineHandle handle) {
@@ -173,62 +200,81 @@ size_t Scheduler::RoutineCount() const {
     return n;
 }
 
-void Scheduler::Compact() {
-    if (!orderDirty_) return;
-    std::erase_if(order_, [this](uint32_t i) { return !slots_[i].live; });
-    orderDirty_ = false;
+bool Scheduler::Current(const Waiting& w) const {
+    const Slot& slot = slots_[w.index];
+    return slot.live && !slot.stopRequested && !slot.running && slot.generation == w.generation &&
+           slot.waitSeq == w.waitSeq;
 }
 
-void Scheduler::ResumePass(bool (*match)(const RoutineState&, const Scheduler&)) {
-    ++pass_;
-    ++passDepth_;
-    // Index loop over the length at pass start: routines started meanwhile wait for the next pass.
-    const size_t n = order_.size();
-    for (size_t k = 0; k < n; ++k) {
-        uint32_t index = order_[k];
-        Slot& slot = slots_[index];
-        if (!slot.live || slot.stopRequested || slot.running) continue;
-        // A slot reused during this pass belongs to a routine that joins next pass.
-        if (slot.state->requestedPass >= pass_) continue;
-        if (!match(*slot.state, *this)) continue;
-        Resume(index);
-    }
-    --passDepth_;
-    if (passDepth_ == 0) Compact();
-}
-
-struct SchedulerMatch {
-    static bool Physics(const RoutineState& s, const Scheduler& sc) {
-        return s.wait == WaitKind::PhysicsStep && sc.time_.physicsStepCount() > s.requestedStep;
-    }
-    static bool Frame(const RoutineState& s, const Scheduler& sc) {
-        if (sc.time_.frameCount() <= s.requestedFrame) return false;
-        // Tolerance so that 120 frames of 1/120 s make exactly one second.
-        constexpr double eps = 1e-7;
-        switch (s.wait) {
-            case WaitKind::NextFrame:
-                return true;
-            case WaitKind::ScaledSeconds:
-                return sc.time_.time() + eps >= s.resumeAt;
-            case WaitKind::RealSeconds:
-                return sc.time_.unscaledTime() + eps >= s.resumeAt;
-            case WaitKind::Until:
-                return s.until && s.until();
-            default:
-                return false;
+void Scheduler::ResumeList(std::vector<Waiting>& list, WaitKind kind) {
+    // Work on this pass's entries only: routines that suspend meanwhile land in
+    // `list` again and wait for the next pass.
+    std::vector<Waiting> current;
+    current.swap(list);
+    for (const Waiting& w : current) {
+        if (!Current(w)) continue;
+        const RoutineState& s = *slots_[w.index].state;
+        bool due = false;
+        if (kind == WaitKind::PhysicsStep) {
+            due = time_.physicsStepCount() > s.requestedStep;
+        } else if (kind == WaitKind::EndOfFrame) {
+            due = true;
+        } else if (time_.frameCount() > s.requestedFrame) {
+            due = s.wait == WaitKind::NextFrame || (s.wait == WaitKind::Until && s.until && s.until());
         }
+        if (!due) {
+            if (Current(w)) list.push_back(w);
+            continue;
+        }
+        Resume(w.index);
     }
-    static bool End(const RoutineState& s, const Scheduler&) { return s.wait == WaitKind::EndOfFrame; }
-};
+    // Keep the capacity for the next pass.
+    if (list.empty()) {
+        current.clear();
+        list.swap(current);
+    }
+}
+
+void Scheduler::ResumeTimers(std::vector<Waiting>& heap, double now) {
+    // Tolerance so that 120 frames of 1/120 s make exactly one second.
+    constexpr double eps = 1e-7;
+    scratch_.clear();
+    std::vector<Waiting> notYet;
+    while (!heap.empty() && heap.front().resumeAt <= now + eps) {
+        std::pop_heap(heap.begin(), heap.end(), Later{});
+        Waiting w = heap.back();
+        heap.pop_back();
+        if (!Current(w)) continue;
+        // A zero wait asked for during this frame still waits for the next one.
+        if (slots_[w.index].state->requestedFrame >= time_.frameCount())
+            notYet.push_back(w);
+        else
+            scratch_.push_back(w);
+    }
+    for (const Waiting& w : notYet) {
+        heap.push_back(w);
+        std::push_heap(heap.begin(), heap.end(), Later{});
+    }
+    std::vector<Waiting> due;
+    due.swap(scratch_);
+    for (const Waiting& w : due)
+        if (Current(w)) Resume(w.index);
+    due.clear();
+    if (scratch_.capacity() < due.capacity()) scratch_.swap(due);
+}
 
 void Scheduler::ResumePhysicsStep() {
-    ResumePass(&SchedulerMatch::Physics);
+    ResumeList(physicsWaits_, WaitKind::PhysicsStep);
 }
+
 void Scheduler::ResumeFrame() {
-    ResumePass(&SchedulerMatch::Frame);
+    ResumeList(frameWaits_, WaitKind::NextFrame);
+    ResumeTimers(scaledTimers_, time_.time());
+    ResumeTimers(realTimers_, time_.unscaledTime());
 }
+
 void Scheduler::ResumeEndOfFrame() {
-    ResumePass(&SchedulerMatch::End);
+    ResumeList(endWaits_, WaitKind::EndOfFrame);
 }
 
 void Scheduler::Invoke(const Component* owner, std::string_view name, double delay, double repeat,

@@ -51,23 +51,39 @@ public:
 private:
     struct Slot;
     struct Pending;
+    // A routine waiting in one of the wait lists; stale once the routine
+    // resumed or stopped (its wait sequence moved on).
+    struct Waiting {
+        uint32_t index;
+        uint32_t generation;
+        uint64_t waitSeq;
+        double resumeAt;
+        uint64_t order;
+    };
+    struct Later {
+        bool operator()(const Waiting& a, const Waiting& b) const {
+            return a.resumeAt != b.resumeAt ? a.resumeAt > b.resumeAt : a.order > b.order;
+        }
+    };
     void Resume(uint32_t index);
     void Finish(uint32_t index);
-    void ResumePass(bool (*match)(const RoutineState&, const Scheduler&));
-    void Compact();
+    bool Current(const Waiting& w) const;
+    void ResumeList(std::vector<Waiting>& list, WaitKind kind);
+    void ResumeTimers(std::vector<Waiting>& heap, double now);
 
     const Time& time_;
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
-    std::vector<uint32_t> order_;  // slot indices in start order
+    // Wait lists: routines that poll each frame (next frame, condition), timers
+    // kept in heaps (cost nothing until due), physics-step and end-of-frame lists.
+    std::vector<Waiting> frameWaits_, physicsWaits_, endWaits_;
+    std::vector<Waiting> scaledTimers_, realTimers_;
+    std::vector<Waiting> scratch_;
+    uint64_t waitOrder_ = 0;
+    size_t liveRoutines_ = 0;
     std::vector<Pending> invokes_;
-    uint64_t pass_ = 0;
-    int passDepth_ = 0;
     int invokeDepth_ = 0;
-    bool orderDirty_ = false;
     bool invokesDirty_ = false;
-
-    friend struct SchedulerMatch;
 };
 
 }  // namespace Engine
