@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -9,8 +10,13 @@
 #include "engine/platform/App.h"
 #include "engine/platform/Backend.h"
 #include "engine/platform/Input.h"
+#include "engine/storage/Storage.h"
 
 namespace Torvella {
+
+namespace {
+int RunScene(const Options& options);
+}
 
 int RunGame(const Options& options) {
     if (!options.logLevel.empty()) {
@@ -20,6 +26,21 @@ int RunGame(const Options& options) {
     }
     if (options.seed) Engine::Random::Global().Seed(*options.seed);
 
+    std::unique_ptr<Engine::Storage> storage = Engine::Storage::Open(options.dataDir);
+    if (options.dumpSaves) {
+        std::fputs((storage->DumpJson() + "\n").c_str(), stdout);
+        return 0;
+    }
+    Engine::Storage::SetCurrent(storage.get());
+    int code = RunScene(options);
+    // The scene is gone (its destroy callbacks ran) before the store closes.
+    Engine::Storage::SetCurrent(nullptr);
+    storage.reset();
+    return code;
+}
+
+namespace {
+int RunScene(const Options& options) {
     Engine::Scene scene;
     if (options.now) {
         auto t = ParseIsoDateTime(*options.now);
@@ -32,5 +53,6 @@ int RunGame(const Options& options) {
     app.Run(options.frames);
     return 0;
 }
+}  // namespace
 
 }  // namespace Torvella
