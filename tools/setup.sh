@@ -9,7 +9,7 @@ TORVELLA_PACKAGES=(
   libopenal-dev libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
-  fonts-wqy-microhei fonts-dejavu-core
+  fonts-wqy-microhei fonts-dejavu-core fonts-comfortaa
 )
 
 torvella_setup() {
