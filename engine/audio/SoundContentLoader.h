@@ -1,0 +1,57 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/MusicDescription.h"
+#include "engine/audio/SoundDescription.h"
+
+namespace Engine {
+
+// Everything read from the sound content files.
+struct SoundContent {
+    std::vector<SoundDescription> sounds;
+    std::vector<MusicDescription> music;
+    std::vector<AudioMixerGroupLayout> mixer;  // empty when no file gives a layout
+    // Every problem found, each naming the file, the path in it and what was
+    // expected. Errors skip the entry they are in; warnings (unknown keys) do not.
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+};
+
+// Reads and validates sound content: JSON objects with optional "mixer",
+// "sounds" and "music" arrays. A bad entry is logged as an error and skipped;
+// nothing here throws or stops at the first problem.
+//
+//   "mixer":  [{"name": "Master"}, {"name": "Music", "parent": "Master", "volume": -3}, ...]   (dB)
+//   "sounds": [{"id", "category", "group", "duration" (s, required), "volume", "pitch",
+//               "pitchSteps" (semitones), "maxVoices", "loop", "seed",
+//               "echo": {"delay", "feedback", "mix"},
+//               "layers": [{"waveform": "sine|square|triangle|saw|noise",
+//                           "frequency": Hz | {"start", "end", "curve": "linear|easeIn|easeOut|smooth", "time"},
+//                           "duty", "detune" (cents), "volume", "delay", "duration",
+//                           "envelope": {"attack", "decay", "sustain", "release"},
+//                           "vibrato": {"rate", "depth" (semitones), "delay"},
+//                           "lowPass" / "highPass": Hz | {"start", "end", "resonance"}}]}]
+//   "music":  [{"id", "category", "group", "volume", "tempo" (required), "beatsPerBar", "stepsPerBeat",
+//               "bars", "loopStart" (s), "chords": [[MIDI notes], ...] (one per bar, repeated),
+//               "tracks": [{"name", "role": "chord|arp|bass|hit", "pattern": "x.o.", "length" (steps),
+//                           "octave", "order": "up|down|upDown", "barMask": "0111", "instrument": layer}],
+//               "intro": {"track", "notes": [{"beat", "note", "length" (beats), "velocity"}]}}]
+class SoundContentLoader {
+public:
+    // Every *.json in the folder, in name order, merged; ids must be unique.
+    static SoundContent LoadDirectory(const std::filesystem::path& folder);
+    static void LoadFile(const std::filesystem::path& file, SoundContent& into);
+    static void ParseText(std::string_view text, std::string_view fileName, SoundContent& into);
+    static void Parse(const nlohmann::json& document, std::string_view fileName, SoundContent& into);
+
+    // The sounds folder of the game's content root.
+    static std::filesystem::path DefaultFolder();
+};
+
+}  // namespace Engine
