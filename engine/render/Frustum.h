@@ -1,0 +1,20 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include "engine/core/Bounds.h"
+
+namespace Engine {
+
+// The six planes of a view volume, pointing inwards (ax + by + cz + d >= 0 is inside).
+struct Frustum {
+    glm::vec4 planes[6];
+
+    // From a view-projection matrix with OpenGL clip conventions (-w..w on every axis).
+    static Frustum FromMatrix(const glm::mat4& viewProjection);
+
+    // Conservative: true when the box may be visible (a box outside near a corner can pass).
+    bool Intersects(const Bounds& bounds) const;
+    bool Contains(const glm::vec3& point) const;
+};
+
+}  // namespace Engine

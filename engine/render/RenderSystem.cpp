@@ -1,0 +1,166 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/TrailRenderer.h"
+
+namespace Engine {
+
+std::string RenderStats::ToString() const {
+    return "draw calls " + std::to_string(drawCalls) + ", triangles " + std::to_string(triangles) + ", visible " +
+           std::to_string(visibleRenderers) + ", culled " + std::to_string(culledRenderers) + ", batches " +
+           std::to_string(batches) + ", particles " + std::to_string(particles);
+}
+
+RenderSystem::RenderSystem(Scene& scene) : scene_(scene) {
+    // Components enabled before the renderer existed join now.
+    for (GameObject* root : scene.Roots()) {
+        for (auto* c : root->GetComponentsInChildren<MeshRenderer>())
+            if (c->isActiveAndEnabled()) Add(c);
+        for (auto* c : root->GetComponentsInChildren<ParticleSystem>())
+            if (c->isActiveAndEnabled()) Add(c);
+        for (auto* c : root->GetComponentsInChildren<TextMesh>())
+            if (c->isActiveAndEnabled()) Add(c);
+        for (auto* c : root->GetComponentsInChildren<TrailRenderer>())
+            if (c->isActiveAndEnabled()) Add(c);
+        for (auto* c : root->GetComponentsInChildren<BlobShadow>())
+            if (c->isActiveAndEnabled()) Add(c);
+    }
+}
+
+RenderSystem::~RenderSystem() {
+    DisableGraphics();
+    for (auto* c : renderers_) c->renderSlot = -1;
+    for (auto* c : particles_) c->renderSlot = -1;
+    for (auto* c : texts_) c->renderSlot = -1;
+    for (auto* c : trailList_) c->renderSlot = -1;
+    for (auto* c : shadows_) c->renderSlot = -1;
+}
+
+RenderSystem* RenderSystem::Of(const Scene& scene) {
+    return scene.GetSystem<RenderSystem>();
+}
+
+template <class T>
+void RenderSystem::AddTo(std::vector<T*>& list, T* item) {
+    if (item->renderSlot >= 0 && static_cast<size_t>(item->renderSlot) < list.size() && list[item->renderSlot] == item)
+        return;
+    item->renderSlot = static_cast<int>(list.size());
+    list.push_back(item);
+}
+
+template <class T>
+void RenderSystem::RemoveFrom(std::vector<T*>& list, T* item) {
+    int slot = item->renderSlot;
+    if (slot < 0 || static_cast<size_t>(slot) >= list.size() || list[slot] != item) return;
+    // Swap with the last: removal in O(1), order does not matter for drawing.
+    list[slot] = list.back();
+    list[slot]->renderSlot = slot;
+    list.pop_back();
+    item->renderSlot = -1;
+}
+
+void RenderSystem::Add(MeshRenderer* r) {
+    AddTo(renderers_, r);
+}
+void RenderSystem::Remove(MeshRenderer* r) {
+    RemoveFrom(renderers_, r);
+}
+void RenderSystem::Add(ParticleSystem* p) {
+    AddTo(particles_, p);
+}
+void RenderSystem::Remove(ParticleSystem* p) {
+    RemoveFrom(particles_, p);
+}
+void RenderSystem::Add(TextMesh* t) {
+    AddTo(texts_, t);
+}
+void RenderSystem::Remove(TextMesh* t) {
+    RemoveFrom(texts_, t);
+}
+void RenderSystem::Add(TrailRenderer* t) {
+    AddTo(trailList_, t);
+}
+void RenderSystem::Remove(TrailRenderer* t) {
+    RemoveFrom(trailList_, t);
+}
+void RenderSystem::Add(BlobShadow* b) {
+    AddTo(shadows_, b);
+}
+void RenderSystem::Remove(BlobShadow* b) {
+    RemoveFrom(shadows_, b);
+}
+
+int RenderSystem::AddOverlayPass(std::function<void(int, int)> pass) {
+    int id = nextOverlayId_++;
+    overlays_.emplace_back(id, std::move(pass));
+    return id;
+}
+
+void RenderSystem::RemoveOverlayPass(int id) {
+    std::erase_if(overlays_, [id](const auto& p) { return p.first == id; });
+}
+
+void RenderSystem::EnableGraphics(std::function<glm::ivec2()> drawableSize) {
+    if (!Graphics::Available()) {
+        Log::Warning("RenderSystem: no GL context is current; drawing stays off");
+        return;
+    }
+    drawableSize_ = std::move(drawableSize);
+    if (!gl_) gl_ = std::make_unique<GlRenderer>();
+    if (!releaseListener_) releaseListener_ = Graphics::AddReleaseListener([this] { DisableGraphics(); });
+}
+
+void RenderSystem::DisableGraphics() {
+    gl_.reset();
+    drawableSize_ = nullptr;
+    if (releaseListener_) Graphics::RemoveReleaseListener(releaseListener_);
+    releaseListener_ = 0;
+}
+
+void RenderSystem::OnSceneTeardown() {
+    renderers_.clear();
+    particles_.clear();
+    texts_.clear();
+    trailList_.clear();
+    shadows_.clear();
+    camera_ = nullptr;
+}
+
+void RenderSystem::OnRender() {
+    stats_ = RenderStats{};
+    camera_ = Camera::Main(scene_);
+    if (camera_) {
+        // Screen points are window pixels: the input system knows the window; without one, the drawable.
+        if (auto* input = scene_.GetSystem<Input>())
+            camera_->SetScreenSize(input->screenSize());
+        else if (drawableSize_)
+            camera_->SetScreenSize(glm::vec2(drawableSize_()));
+    }
+    for (ParticleSystem* p : particles_) stats_.particles += p->particleCount();
+    if (!camera_) {
+        for (MeshRenderer* r : renderers_) r->NoteVisible(false);
+        builder_.Build({}, Frustum{}, glm::vec3(0.0f));
+    } else {
+        builder_.Build(renderers_, camera_->GetFrustum(), camera_->transform().position());
+    }
+    stats_.visibleRenderers = builder_.visibleRenderers();
+    stats_.culledRenderers = builder_.culledRenderers();
+    stats_.batches = static_cast<int>(builder_.batches().size());
+    if (!gl_ || !drawableSize_) return;
+    glm::ivec2 size = drawableSize_();
+    if (size.x <= 0 || size.y <= 0) return;
+    GlRenderer::FrameInput in{*this, camera_, size, overlays_};
+    gl_->Render(in, stats_);
+}
+
+}  // namespace Engine

@@ -1,0 +1,115 @@
+#pragma once
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneSystem.h"
+#include "engine/render/BatchBuilder.h"
+#include "engine/render/RenderSettings.h"
+
+namespace Engine {
+
+class BlobShadow;
+class Camera;
+class GlRenderer;
+class MeshRenderer;
+class ParticleSystem;
+class Scene;
+class TextMesh;
+class TrailRenderer;
+
+// What one frame drew. Headless, drawCalls and triangles stay 0 while the
+// culling counts are still computed.
+struct RenderStats {
+    int drawCalls = 0;
+    size_t triangles = 0;
+    int visibleRenderers = 0;
+    int culledRenderers = 0;
+    int batches = 0;
+    int particles = 0;
+
+    // "draw calls 12, triangles 3400, visible 40, culled 960, batches 3, particles 25"
+    std::string ToString() const;
+};
+
+// The scene's renderer. Add it once at set-up (headless too: it keeps the
+// render settings and the culling state gameplay reads):
+//   auto* render = scene.AddSystem<Engine::RenderSystem>(scene);
+// With a GL context (EnableGraphics, done by the window backend) it draws, in
+// order: sky gradient, opaque lit meshes (instanced, culled, fogged), blob
+// shadows, blended meshes, particles, trails, text meshes, then the overlay
+// passes (depth test off, alpha blending on, culling off). Headless it makes
+// no GL call.
+class RenderSystem : public SceneSystem {
+public:
+    explicit RenderSystem(Scene& scene);
+    ~RenderSystem() override;
+
+    static RenderSystem* Of(const Scene& scene);
+
+    RenderSettings& settings() { return settings_; }
+    const RenderSettings& settings() const { return settings_; }
+    const RenderStats& stats() const { return stats_; }
+    // The camera of the last frame (the scene's main camera), or null.
+    Camera* camera() const { return camera_; }
+
+    // The interface layer draws here, after the scene, in drawable pixels.
+    // Returns an id for RemoveOverlayPass.
+    int AddOverlayPass(std::function<void(int drawableWidth, int drawableHeight)> pass);
+    void RemoveOverlayPass(int id);
+
+    // A GL 3.3 core context is current; drawableSize answers the framebuffer size.
+    void EnableGraphics(std::function<glm::ivec2()> drawableSize);
+    void DisableGraphics();  // frees GL resources while the context is still current
+    bool graphicsEnabled() const { return gl_ != nullptr; }
+
+    // Culling and batching of the last frame.
+    const BatchBuilder& batchBuilder() const { return builder_; }
+
+    void OnRender() override;
+    void OnSceneTeardown() override;
+
+    // Registration (components call these when enabled and disabled).
+    void Add(MeshRenderer* r);
+    void Remove(MeshRenderer* r);
+    void Add(ParticleSystem* p);
+    void Remove(ParticleSystem* p);
+    void Add(TextMesh* t);
+    void Remove(TextMesh* t);
+    void Add(TrailRenderer* t);
+    void Remove(TrailRenderer* t);
+    void Add(BlobShadow* b);
+    void Remove(BlobShadow* b);
+
+    const std::vector<MeshRenderer*>& meshRenderers() const { return renderers_; }
+    const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
+    const std::vector<TextMesh*>& textMeshes() const { return texts_; }
+    const std::vector<TrailRenderer*>& trails() const { return trailList_; }
+    const std::vector<BlobShadow*>& blobShadows() const { return shadows_; }
+
+private:
+    template <class T>
+    static void AddTo(std::vector<T*>& list, T* item);
+    template <class T>
+    static void RemoveFrom(std::vector<T*>& list, T* item);
+
+    Scene& scene_;
+    RenderSettings settings_;
+    RenderStats stats_;
+    Camera* camera_ = nullptr;
+    BatchBuilder builder_;
+    std::vector<MeshRenderer*> renderers_;
+    std::vector<ParticleSystem*> particles_;
+    std::vector<TextMesh*> texts_;
+    std::vector<TrailRenderer*> trailList_;
+    std::vector<BlobShadow*> shadows_;
+    std::vector<std::pair<int, std::function<void(int, int)>>> overlays_;
+    int nextOverlayId_ = 1;
+    std::function<glm::ivec2()> drawableSize_;
+    std::unique_ptr<GlRenderer> gl_;
+    int releaseListener_ = 0;
+};
+
+}  // namespace Engine
