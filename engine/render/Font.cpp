@@ -93,6 +93,11 @@ void Font::SetDefaultPaths(std::vector<std::string> displayFonts, std::vector<st
     d.reported = false;
 }
 
+void Font::ResetDefaultPaths() {
+    DefaultPaths stock;
+    SetDefaultPaths(stock.display, stock.fallback);
+}
+
 void Font::ClearCache() {
     Defaults().cache.clear();
 }
@@ -189,6 +194,7 @@ bool Font::Place(int w, int h, int& x, int& y) {
         if (shelfY_ + h + pad <= atlas_->height() && w + 2 * pad <= atlas_->width()) break;
         if (atlas_->height() >= kAtlasMax) return false;
         atlas_->Resize(atlas_->width(), std::min(atlas_->height() * 2, kAtlasMax));
+        ++atlasGeneration_;
         // Coordinates are normalised: every glyph placed so far moves in v.
         float scale = 0.5f;
         for (auto& [cp, g] : glyphs_) {

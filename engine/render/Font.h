@@ -56,6 +56,7 @@ public:
     // Candidate files, first that opens wins. Defaults: Comfortaa Bold, then
     // DejaVu Sans Bold; fallback WenQuanYi Micro Hei.
     static void SetDefaultPaths(std::vector<std::string> displayFonts, std::vector<std::string> fallbackFonts);
+    static void ResetDefaultPaths();  // back to the stock lists
     static void ClearCache();
 
     int pixelSize() const { return pixelSize_; }
@@ -75,6 +76,8 @@ public:
     bool HasGlyph(uint32_t codepoint) const;
 
     Texture& atlas() { return *atlas_; }
+    // Bumped when the atlas grows: atlas coordinates of layouts made before are stale.
+    unsigned atlasGeneration() const { return atlasGeneration_; }
     std::shared_ptr<Texture> atlasTexture() const { return atlas_; }
 
     static std::vector<uint32_t> DecodeUtf8(std::string_view utf8);
@@ -93,6 +96,7 @@ private:
     std::unordered_map<uint32_t, Glyph> glyphs_;
     std::unordered_map<uint32_t, bool> missing_;
     int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;
+    unsigned atlasGeneration_ = 0;
 };
 
 }  // namespace Engine

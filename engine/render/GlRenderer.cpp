@@ -304,6 +304,7 @@ void GlRenderer::Render(const FrameInput& in, RenderStats& stats) {
             glUseProgram(g.sky.id);
             glm::mat4 inv = glm::inverse(viewProj);
             glUniformMatrix4fv(g.sky.Loc("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
+            glUniform3fv(g.sky.Loc("uEye"), 1, &camPos.x);
             glm::vec4 top = s.SkyTop(), hor = s.SkyHorizon(), bot = s.SkyBottom();
             glUniform4fv(g.sky.Loc("uTop"), 1, &top.x);
             glUniform4fv(g.sky.Loc("uHorizon"), 1, &hor.x);

@@ -59,7 +59,7 @@ float FogKeep(vec3 worldPos) {
     return clamp((uFog.y - d) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
 }
 // Breaks up banding in the smooth gradients.
-float Dither(vec2 p) { return (fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453) - 0.5) / 255.0; }
+float Dither(vec2 p) { return (fract(52.9829189 * fract(dot(p, vec2(0.06711056, 0.00583715)))) - 0.5) / 255.0; }
 )";
 
 inline constexpr const char* kLitFragment = R"(
@@ -104,27 +104,27 @@ void main() {
 )";
 
 inline constexpr const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+out vec3 vRay;
 void main() {
-    // One triangle that covers the screen.
+    // One triangle that covers the screen. The view ray is linear across the
+    // screen for a perspective camera, so it is worked out per vertex only.
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+    vRay = far.xyz / far.w - uEye;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vRay;
 uniform vec4 uTop;
 uniform vec4 uHorizon;
 uniform vec4 uBottom;
 out vec4 fragColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-    float h = dir.y;
+    float h = normalize(vRay).y;
     vec3 c = h >= 0.0 ? mix(uHorizon.rgb, uTop.rgb, pow(smoothstep(0.0, 0.65, h), 0.8))
                       : mix(uHorizon.rgb, uBottom.rgb, smoothstep(0.0, 0.45, -h));
     fragColor = vec4(c + Dither(gl_FragCoord.xy), 1.0);

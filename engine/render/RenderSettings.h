@@ -25,13 +25,13 @@ struct RenderSettings {
     std::shared_ptr<Material> skybox;
 
     // Cool fill from the sky side and the ground side.
-    glm::vec4 ambientSkyColor{0.58f, 0.66f, 0.82f, 1.0f};
+    glm::vec4 ambientSkyColor{0.56f, 0.62f, 0.78f, 1.0f};
     glm::vec4 ambientGroundColor{0.46f, 0.42f, 0.48f, 1.0f};
 
     // Direction the light travels (from the light towards the scene).
     glm::vec3 lightDirection{-0.45f, -0.80f, 0.40f};
     glm::vec4 lightColor{1.0f, 0.95f, 0.85f, 1.0f};
-    float lightIntensity = 1.0f;
+    float lightIntensity = 0.85f;
     float rimStrength = 0.25f;
 
     // Resolved sky colours (skybox material first).

@@ -22,12 +22,15 @@ Font* TextMesh::ResolveFont() {
 }
 
 const Font::Layout* TextMesh::GetLayout() {
-    Font* f = ResolveFont();
+    ResolveFont();
+    const std::shared_ptr<Font>& f = font ? font : resolved_;
     if (!f) return nullptr;
-    if (f != layoutFont_ || text != layoutText_) {
+    // Another text may have grown the shared atlas since: lay out again then.
+    if (f != layoutFont_ || text != layoutText_ || f->atlasGeneration() != layoutAtlas_) {
         layout_ = f->LayoutText(text);
         layoutFont_ = f;
         layoutText_ = text;
+        layoutAtlas_ = f->atlasGeneration();
     }
     return &layout_;
 }

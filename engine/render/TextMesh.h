@@ -53,7 +53,8 @@ protected:
 
 private:
     std::string layoutText_;
-    Font* layoutFont_ = nullptr;
+    std::shared_ptr<Font> layoutFont_;  // held so a new font cannot take its address
+    unsigned layoutAtlas_ = 0;
     Font::Layout layout_;
     std::shared_ptr<Font> resolved_;
     int resolvedSize_ = 0;

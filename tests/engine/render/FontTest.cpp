@@ -30,13 +30,8 @@ protected:
         font = Font::Default(48);
         if (!font) GTEST_SKIP() << "no font installed (fonts-dejavu-core / fonts-wqy-microhei)";
     }
-    void TearDown() override { Font::SetDefaultPaths(originalDisplay, originalFallback); }
+    void TearDown() override { Font::ResetDefaultPaths(); }
     std::shared_ptr<Font> font;
-    // The stock lists, restored after each test.
-    std::vector<std::string> originalDisplay = {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
-                                                "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                                                "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
-    std::vector<std::string> originalFallback = {kCjk, "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"};
 };
 
 TEST_F(DefaultFontTest, MeasuresAndLaysOutLatinAndChinese) {
@@ -90,8 +85,10 @@ TEST_F(DefaultFontTest, TheAtlasGrowsWhenFullAndKeepsCoordinatesRight) {
     }
     auto first = big->LayoutText("A");
     ASSERT_EQ(first.glyphs.size(), 1u);
+    unsigned generation = big->atlasGeneration();
     big->LayoutText(many);
     EXPECT_GT(big->atlas().height(), 512);
+    EXPECT_NE(big->atlasGeneration(), generation);  // tells holders of old layouts to lay out again
     // The glyph placed before the atlas grew still points at its texels.
     auto again = big->LayoutText("A");
     const auto& g = again.glyphs[0];
