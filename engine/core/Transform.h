@@ -71,13 +71,29 @@ public:
     unsigned hierarchyVersion() const;
     bool IsChildOf(const Transform* other) const;
 
+    // A system that mirrors poses (physics) hears of every change to a transform
+    // it watches instead of polling thousands of them each step. One observer per
+    // transform; it must clear itself before the transform goes away.
+    class ChangeObserver {
+    public:
+        virtual void OnTransformChanged(Transform& changed) = 0;
+
+    protected:
+        ~ChangeObserver() = default;
+    };
+    void SetChangeObserver(ChangeObserver* observer) { observer_ = observer; }
+    ChangeObserver* changeObserver() const { return observer_; }
+
     static glm::quat EulerToQuat(const glm::vec3& degrees);
     static glm::vec3 QuatToEuler(const glm::quat& q);
 
 private:
     friend class GameObject;
     friend class Scene;
-    void Touch() { ++version_; }
+    void Touch() {
+        ++version_;
+        if (observer_) observer_->OnTransformChanged(*this);
+    }
 
     GameObject& owner_;
     Transform* parent_ = nullptr;
@@ -87,6 +103,7 @@ private:
     glm::vec3 localScale_{1.0f};
     std::optional<glm::vec3> keptEuler_;
     unsigned version_ = 0;
+    ChangeObserver* observer_ = nullptr;
 };
 
 }  // namespace Engine

@@ -1,0 +1,29 @@
+#pragma once
+#include "engine/core/Component.h"
+
+namespace Zentrova::Framework::Events {
+class GameEventArgs;
+}
+
+namespace Zentrova::Torvella::Gameplay {
+
+// After a completed challenge, the next end of a run presents a random
+// character unlock instead of the menu.
+class CharacterUnlockStarter : public Engine::Component {
+public:
+    bool OpenPrompt = false;
+
+    void OnChallengeCompleted(const Zentrova::Framework::Events::GameEventArgs& args);
+    void OnGameEnd(const Zentrova::Framework::Events::GameEventArgs& args);
+
+protected:
+    // Subscribes on creation, so it stands before the other end-of-run router
+    // of the same priority, which subscribes on its first frame.
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    bool subscribed_ = false;
+};
+
+}  // namespace Zentrova::Torvella::Gameplay

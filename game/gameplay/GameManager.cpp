@@ -1,0 +1,489 @@
+#include "game/gameplay/GameManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/SoundRequests.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/storage/SaveFile.h"
+#include "engine/storage/Settings.h"
+#include "engine/storage/Storage.h"
+#include "engine/storage/Transaction.h"
+#include "framework/events/GameEventManager.h"
+#include "game/gameplay/CameraFollow.h"
+#include "game/gameplay/ChunksManager.h"
+#include "game/gameplay/GameplayLinks.h"
+#include "game/gameplay/Player.h"
+#include "host/DesktopPublisher.h"
+
+namespace Zentrova::Torvella::Gameplay {
+
+using Level::ChunksManager;
+namespace Events = Zentrova::Framework::Events;
+
+GameManager* GameManager::instance = nullptr;
+
+namespace {
+Events::GameEventManager& Bus() {
+    return Events::GameEventManager::Instance();
+}
+
+std::tm LocalDate(std::chrono::system_clock::time_point when) {
+    std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm out{};
+    localtime_r(&t, &out);
+    return out;
+}
+
+Engine::Bounds FigureBounds(Player* player) {
+    if (!player) return Engine::Bounds();
+    auto renderers = player->gameObject().GetComponentsInChildren<Engine::MeshRenderer>();
+    if (renderers.empty()) return Engine::Bounds(player->transform().position(), glm::vec3(1.0f, 2.0f, 1.0f));
+    Engine::Bounds b = renderers.front()->bounds();
+    for (auto* r : renderers) b.Encapsulate(r->bounds());
+    return b;
+}
+}  // namespace
+
+void GameManager::Awake() {
+    const bool currency = DesktopPublisher::CohortName() == "Currency";
+    challengesEnabled = currency;
+    currencyEnabled = currency;
+    time().SetTargetFrameRate(60);
+    instance = this;
+    chunksManager = GetComponent<ChunksManager>();
+}
+
+void GameManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+int GameManager::DayNumber(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    const std::tm local = LocalDate(when);
+    const year_month_day date{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
+                              day{static_cast<unsigned>(local.tm_mday)}};
+    const sys_days origin{year{1} / January / 1};
+    return static_cast<int>((sys_days{date} - origin).count());
+}
+
+std::string GameManager::EncodeDate(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    return std::to_string(duration_cast<microseconds>(when.time_since_epoch()).count());
+}
+
+bool GameManager::DecodeDate(const std::string& text, std::chrono::system_clock::time_point& out) {
+    long long micros = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, micros);
+    if (text.empty() || ec != std::errc() || ptr != end) return false;
+    out = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::microseconds(micros)));
+    return true;
+}
+
+int GameManager::GetCurrentDay() const {
+    return DayNumber(time().Now());
+}
+
+void GameManager::CheckDates() {
+    auto& settings = Engine::Storage::Current().Settings();
+    const int today = GetCurrentDay();
+    const int last = settings.GetInt("DayPlayLast", 0);
+    const int stored = settings.GetInt("DayPlayCount", 1);
+    int count = stored;
+    bool write = true;
+    if (last < today - 1) {
+        count = 1;
+    } else if (last == today - 1) {
+        count = std::max(stored, 0) + 1;
+    } else {
+        write = false;
+    }
+    if (!(GameplayLinks::stats && GameplayLinks::stats->SetStatValue("DaysPlayedInARow", count)))
+        Engine::Log::Warning("No stat manager found - stats may not be saved or processed!");
+    if (write) {
+        Engine::Transaction group(Engine::Storage::Current().Db());
+        settings.SetInt("DayPlayLast", today);
+        settings.SetInt("DayPlayCount", count);
+        group.Commit();
+    }
+}
+
+void GameManager::TakeFigure() {
+    if (Player* player = Player::Instance) playerGO = &player->gameObject();
+    if (Engine::GameObject* figure = playerGO.Get()) rb = figure->GetComponent<Engine::RigidBody>();
+}
+
+void GameManager::Start() {
+    Engine::Log::SetEnabled(false);
+    auto& storage = Engine::Storage::Current();
+    auto& settings = storage.Settings();
+    if (settings.GetInt("PPFirstTime", 1) == 1) {
+        Bus().Notify("UpdateCurrency", {StartCurrency, kRewardCode});
+        settings.SetInt("PPFirstTime", 0);
+        settings.Flush();
+        firstOpen = true;
+    } else {
+        firstOpen = false;
+    }
+    CheckDates();
+    if (endlessLevelNumber > 0) {
+        levelNumber = endlessLevelNumber;
+        endlessMode = true;
+    }
+    if (GameplayLinks::LevelingActive()) levelNumber = cachedLevelNumber = GameplayLinks::leveling->GetAmountOfStacks();
+    if (storage.Saves().Exists("Levels")) levelsRecord = storage.Saves().LoadRecord("Levels");
+    if (Engine::PhysicsWorld* world = scene().GetSystem<Engine::PhysicsWorld>())
+        world->SetGravity(glm::vec3(0.0f, -35.0f, 0.0f));
+    TakeFigure();
+    if (Engine::Camera* camera = Engine::Camera::Main(scene())) {
+        cameraStartingPosition = camera->transform().position();
+        cameraStartingRotation = camera->transform().rotation();
+    }
+    if (Engine::GameObject* figure = playerGO.Get()) {
+        playerStartingPosition = figure->transform().position();
+        playerStartingRotation = figure->transform().rotation();
+    }
+    if (GameplayLinks::stats) GameplayLinks::stats->SaveAllStatsAsyncDelay(0);
+    if (GameplayLinks::characters) GameplayLinks::characters->UnlockCharactersBasedOnUnlockRequirements();
+}
+
+bool GameManager::TapThisFrame() const {
+    const Engine::Input* input = scene().GetSystem<Engine::Input>();
+    if (!input) return false;
+    return input->TapThisFrame() || input->GetKeyDown(Engine::Key::LeftShift);
+}
+
+bool GameManager::IsPointerOverUIObject() const {
+    if (!GameplayLinks::screens) return false;
+    const Engine::Input* input = scene().GetSystem<Engine::Input>();
+    if (!input) return false;
+    glm::vec2 at = input->mousePosition();
+    for (const auto& touch : input->touches())
+        if (touch.phase == Engine::Input::Touch::Phase::Began) at = touch.position;
+    return GameplayLinks::screens->IsPointerOverUI(at.x, at.y);
+}
+
+void GameManager::Update() {
+    if (gameStarted) {
+        HandleTouch();
+        return;
+    }
+    if (phase_ != Phase::Idle) return;
+    const Engine::Input* input = scene().GetSystem<Engine::Input>();
+    if (!input) return;
+    // Without a main menu any tap starts the endless run; with one, its start
+    // control does, and Left Shift still starts a run and closes the menu.
+    const bool shift = input->GetKeyDown(Engine::Key::LeftShift);
+    const bool tap = !GameplayLinks::screens && input->TapThisFrame();
+    if (!shift && !tap) return;
+    if (shift && GameplayLinks::screens) GameplayLinks::screens->CloseMainMenu();
+    GameStart();
+}
+
+void GameManager::HandleTouch() {
+    if (!TapThisFrame() || IsPointerOverUIObject()) return;
+    Player* player = Player::Instance;
+    if (!player) return;
+    Engine::Log::Info(std::string("Can Jump ") + (player->iCanJump ? "True" : "False"));
+    if (player->iCanJump)
+        player->Jump();
+    else
+        player->runTimer();
+}
+
+void GameManager::GameStart() {
+    gameMode = GameMode::Standard;
+    GameStartInit();
+    if (CameraFollow* camera = CameraFollow::instance) camera->StartAnimationFromCurrentPosition("toGameplay");
+    Engine::SoundRequests::ResetSoundPitch("Perfect");
+    UpdateTimeScale(false);
+}
+
+void GameManager::DelayedGameStart() {
+    CancelInvoke("GameStart");
+    Invoke("GameStart", 0.001f, [this] { GameStart(); });
+}
+
+void GameManager::GameStartLevel() {
+    if (GameplayLinks::levels) GameplayLinks::levels->ActivateCurrentLevel();
+    GameStartInit();
+    UpdateTimeScale(false);
+}
+
+void GameManager::GameStartInit() {
+    if (!chunksManager) chunksManager = GetComponent<ChunksManager>();
+    if (!chunksManager) chunksManager = ChunksManager::instance;
+    clearedGame = false;
+    if (gameMode == GameMode::Standard) {
+        cachedLevelNumber = levelNumber;
+        Bus().Notify("OnGameStart");
+    }
+    if (!(GameplayLinks::LevelingActive() && (GameplayLinks::StillAlive() || gameMode != GameMode::Standard))) {
+        if (chunksManager) chunksManager->SetScore(0);
+        if (GameplayLinks::leveling) GameplayLinks::leveling->ShowPanel();
+    }
+    currentPlatformsCount = 0;
+    TakeFigure();
+    Player* player = Player::Instance;
+    if (Engine::GameObject* figure = playerGO.Get()) {
+        if (rb) {
+            rb->SetPosition(playerStartingPosition);
+            rb->SetRotation(playerStartingRotation);
+        } else {
+            figure->transform().SetPosition(playerStartingPosition);
+            figure->transform().SetRotation(playerStartingRotation);
+        }
+    }
+    if (player) player->ResetAnimation();
+    if (chunksManager) {
+        chunksManager->InitValues(0);
+        chunksManager->StartGame();
+    }
+    if (rb) {
+        using C = Engine::RigidbodyConstraints;
+        rb->SetConstraints(C::FreezePositionX | C::FreezePositionZ | C::FreezeRotation);
+    }
+    gameStarted = true;
+    phase_ = Phase::Running;
+    gameStartedTime = static_cast<float>(time().fixedTime());
+    if (player) player->StartGame();
+    if (GameplayLinks::splitTests) GameplayLinks::splitTests->OnGameStarted();
+    if (GameplayLinks::leveling) GameplayLinks::leveling->SetStillAlive(true);
+    firstRun = false;
+}
+
+float GameManager::GetTimeScaleMode() const {
+    if (!GameplayLinks::levels) return 1.0f;
+    if (gameMode == GameMode::SlowMotion) return GameplayLinks::levels->SlowTimeScale();
+    if (gameMode == GameMode::HighSpeed) return GameplayLinks::levels->FastTimeScale();
+    return 1.0f;
+}
+
+void GameManager::UpdateTimeScale(bool menu) {
+    float x = 1.0f;
+    float step = 1.0f / 60.0f;
+    if (gameMode == GameMode::SlowMotion || gameMode == GameMode::HighSpeed) {
+        x = GetTimeScaleMode();
+        if (!(x > 0.0f)) x = 1.0f;  // a broken level setting must not stop time
+        if (x < 1.0f) step = x / 60.0f;
+    }
+    time().SetFixedDeltaTime(step);
+    time().SetTimeScale(menu ? 1.0f : x);
+}
+
+float GameManager::GetTimeMod() const {
+    const float scale = time().timeScale();
+    return scale > 0 ? 1.0f / scale : 1.0f;
+}
+
+void GameManager::RecordEndlessRun(int score) {
+    auto& storage = Engine::Storage::Current();
+    auto& settings = storage.Settings();
+    const int high = std::max(score, settings.GetInt("PPHighScore", 0));
+    int n = settings.GetInt("PPAverageCount", 0);
+    float avg = settings.GetFloat("PPAverageScore", 0.0f);
+    if (n < 0 || !std::isfinite(avg)) {
+        Engine::Log::Warning("Stored average score is unreadable (count " + std::to_string(n) + "); starting it again");
+        n = 0;
+        avg = 0;
+    }
+    const auto now = time().Now();
+    const std::string storedTime = settings.GetString("PPTodayTime", "");
+    const int storedToday = settings.GetInt("PPTodayScore", 0);
+    auto when = now;
+    if (!storedTime.empty() && !DecodeDate(storedTime, when)) {
+        Engine::Log::Warning("Stored \"PPTodayTime\" is not a date (\"" + storedTime + "\"); taking it as today");
+        when = now;
+    }
+    const std::tm a = LocalDate(when), b = LocalDate(now);
+    // Today's best belongs to one calendar day: a run on any other day replaces it.
+    const bool sameDay = a.tm_yday == b.tm_yday && a.tm_year == b.tm_year;
+
+    const float average = (static_cast<float>(score) + static_cast<float>(n) * avg) / static_cast<float>(n + 1);
+    Engine::Transaction group(storage.Db());
+    if (score > storedToday || !sameDay) {
+        settings.SetString("PPTodayTime", EncodeDate(now));
+        settings.SetInt("PPTodayScore", score);
+        if (chunksManager) chunksManager->todayScore = score;
+    }
+    if (chunksManager) {
+        chunksManager->previousScore = score;
+        chunksManager->highScore = high;
+        chunksManager->averageScore = average;
+    }
+    settings.SetInt("PPScore", score);
+    settings.SetInt("PPHighScore", high);
+    settings.SetInt("PPAverageCount", n + 1);
+    settings.SetFloat("PPAverageScore", average);
+    group.Commit();
+}
+
+void GameManager::GameOver(bool instant) {
+    Player* player = Player::Instance;
+    if (player) player->DisablePlayer();
+    if (chunksManager) chunksManager->GameOver();
+    if (GameplayLinks::LevelingActive() && GameplayLinks::StillAlive()) {
+        gameStarted = false;
+        phase_ = Phase::Ending;
+        return;
+    }
+    gameStarted = false;
+    phase_ = Phase::Ending;
+    const int score = chunksManager ? chunksManager->Score() : 0;
+    if (GameplayLinks::splitTests) GameplayLinks::splitTests->OnGameFinished(clearedGame, static_cast<float>(score));
+    CameraFollow* camera = CameraFollow::instance;
+    if (gameMode == GameMode::Standard) {
+        RecordEndlessRun(score);
+        const int jumps = player ? player->jumpCount : 0;
+        const int perfect = player ? player->perfectJumpCount : 0;
+        const int coins = player ? player->currencyCount : 0;
+        Bus().Notify("UpdateJumps", {jumps});
+        Bus().Notify("UpdatePerfectJumps", {perfect});
+        Bus().Notify("UpdateScore", {score});
+        Bus().Notify("UpdateCurrency", {coins});
+        Bus().Notify("UpdateRuns", {1});
+        Bus().Notify("OnDeath");
+        if (GameplayLinks::stats) GameplayLinks::stats->SaveAllStatsAsyncDelay(0.5f);
+        if (GameplayLinks::characters) GameplayLinks::characters->UnlockCharactersBasedOnUnlockRequirements();
+        if (instant || !camera) {
+            unhideButton();
+        } else {
+            Engine::Haptics::Vibrate("Heavy");
+            camera->moveOut(chunksManager ? chunksManager->calculateContainerBoundsEndless() : Engine::Bounds(), 0);
+        }
+    } else if (clearedGame) {
+        const int themeNumber = chunksManager ? chunksManager->theme : 1;
+        Engine::SoundRequests::PlaySound("theme" + std::to_string(themeNumber) + "Cheer");
+        if (!instant) Engine::Haptics::Vibrate("Success");
+        if (!camera) unhideButton();
+    } else {
+        Engine::Bounds b = FigureBounds(player);
+        b.extents += glm::vec3(4.0f);
+        if (camera)
+            camera->moveOut(b, 0);
+        else
+            unhideButton();
+        if (GameplayLinks::levels) GameplayLinks::levels->ReportLevelFailed();
+        if (!instant) Engine::Haptics::Vibrate("Heavy");
+    }
+    if (GameplayLinks::leveling) GameplayLinks::leveling->ResetProgressBar();
+    UpdateTimeScale(false);
+    if (GameplayLinks::screens) GameplayLinks::screens->HidePerfectCounter();
+}
+
+void GameManager::runCompleted() {
+    clearedGame = true;
+    Player* player = Player::Instance;
+    if (GameplayLinks::LevelingActive() && gameMode == GameMode::Standard) {
+        GameplayLinks::leveling->LevelUp();
+        if (player) player->DisableFeverMode();
+        levelNumber = GameplayLinks::leveling->GetAmountOfStacks();
+    } else {
+        levelNumber += 1;
+        if (GameplayLinks::leveling) GameplayLinks::leveling->SetStillAlive(false);
+        if (!fireworks.empty())
+            if (Engine::Camera* main = Engine::Camera::Main(scene()))
+                if (Engine::GameObject* fx = scene().Instantiate(fireworks, &main->transform()))
+                    if (fx->transform().localPosition() == glm::vec3(0.0f))
+                        fx->transform().SetLocalPosition(fireworksPosition);
+        Engine::Storage::Current().Saves().SaveInt("CurrentLevel", levelNumber);
+        const bool preset = gameMode != GameMode::Standard;
+        if (preset && GameplayLinks::levels && !GameplayLinks::levels->ActiveLevelCompletedBefore() &&
+            CurrencyEnabled()) {
+            const int coins = player ? player->currencyCount : 0;
+            Bus().Notify("UpdateCurrency", {coins + levelCompleteReward, kRewardCode});
+            if (GameplayLinks::screens) GameplayLinks::screens->ShowCurrencyReward(levelCompleteReward);
+            if (GameplayLinks::stats) GameplayLinks::stats->SaveAllStatsAsyncDelay(0);
+        }
+        if (GameplayLinks::screens) GameplayLinks::screens->ShowCurrencyPanel();
+        if (preset && GameplayLinks::levels) GameplayLinks::levels->ActiveLevelCompleted();
+    }
+    Engine::SoundRequests::PlaySound("ScoreIndicatorHighscore");
+    if (CameraFollow* camera = CameraFollow::instance) camera->moveOut(FigureBounds(player), levelCompleteTime);
+    if (player) player->RunFinished();
+    GameOver(false);
+    if (GameplayLinks::stats) GameplayLinks::stats->SaveAllStatsAsyncDelay(0.5f);
+    if (GameplayLinks::characters) GameplayLinks::characters->UnlockCharactersBasedOnUnlockRequirements();
+}
+
+void GameManager::exitRun() {
+    if (CameraFollow* camera = CameraFollow::instance) camera->StopAll();
+    forceQuit = true;
+    if (Player* player = Player::Instance) player->DisablePlayer();
+    gameStarted = false;
+    time().SetTimeScale(1.0f);
+    if (chunksManager) chunksManager->GameOver();
+    doReset();
+}
+
+void GameManager::unhideButton() {
+    // One reset per run, however many pull-outs ended.
+    CancelInvoke("doReset");
+    if (resetTime <= 0)
+        doReset();
+    else
+        Invoke("doReset", resetTime, [this] { doReset(); });
+}
+
+void GameManager::doReset() {
+    phase_ = Phase::Resetting;
+    if (clearedGame || gameMode == GameMode::Standard || forceQuit) {
+        delayedReset();
+        return;
+    }
+    if (chunksManager) chunksManager->removeOldRun();
+    CancelInvoke("restartLevel");
+    Invoke("restartLevel", 0.01f, [this] { restartLevel(); });
+}
+
+void GameManager::restartLevel() {
+    if (GameplayLinks::characters && GameplayLinks::characters->IsRandomCharacterSelected())
+        GameplayLinks::characters->PickRandomCharacter();
+    if (CameraFollow* camera = CameraFollow::instance) camera->resetDistance();
+    GameStartLevel();
+}
+
+void GameManager::delayedReset() {
+    clearedGame = false;
+    forceQuit = false;
+    if (chunksManager) chunksManager->removeOldRun();
+    if (CameraFollow* camera = CameraFollow::instance) camera->resetDistance();
+    phase_ = Phase::Idle;
+    Bus().NotifyWithPriority("OnGameEnd", {1}, true);
+    if (GameplayLinks::leveling) GameplayLinks::leveling->UpdateIndicators();
+    if (GameplayLinks::scoreMarkers) GameplayLinks::scoreMarkers->OnEnd();
+}
+
+void GameManager::ShowMainMenu() {
+    if (GameplayLinks::screens) {
+        if (!GameplayLinks::screens->IsMainMenuOpen()) GameplayLinks::screens->OpenMainMenu();
+        return;
+    }
+    // Opening the menu gives the player a fresh figure; with no menu the run
+    // still needs one (the old figure may carry a used revive or a fall).
+    if (recreateFigure) recreateFigure();
+}
+
+void GameManager::ShowLevelSelect() {
+    if (GameplayLinks::screens)
+        GameplayLinks::screens->OpenLevelSelect();
+    else if (recreateFigure)
+        recreateFigure();
+}
+
+void GameManager::SetFrozen(bool frozen) {
+    if (chunksManager) chunksManager->SetFrozen(frozen);
+}
+
+}  // namespace Zentrova::Torvella::Gameplay

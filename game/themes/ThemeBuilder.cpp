@@ -1,0 +1,287 @@
+#include "game/themes/ThemeBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Content.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
+#include "game/fx/BlockLook.h"
+#include "game/themes/TemplateLibrary.h"
+#include "game/themes/Theme.h"
+
+namespace Zentrova::Torvella::Themes {
+
+Engine::Weak<ThemeBuilder> ThemeBuilder::instance;
+
+bool ThemeBuilder::LoadCatalogue(const std::string& relative) {
+    themes.clear();
+    testTheme.reset();
+    nlohmann::json j;
+    try {
+        j = Engine::Content::Load(relative);
+    } catch (const Engine::ContentError& e) {
+        Engine::Log::Error(e.what());
+        themes.push_back(Theme::Fallback());
+        return false;
+    }
+    Engine::JsonReader r(j, "content/" + relative);
+    bool ok = true;
+    std::vector<Engine::JsonReader> files;
+    try {
+        files = r.Array("themes");
+        characterModel = r.String("characterModel", characterModel);
+        patternDriftSpeed = r.Float("patternDriftSpeed", patternDriftSpeed);
+        figurePosition = r.Vec3("figurePosition", figurePosition);
+        figureRotation = r.Vec3("figureRotation", figureRotation);
+    } catch (const Engine::ContentError& e) {
+        Engine::Log::Error(e.what());
+        ok = false;
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::shared_ptr<Theme> t;
+        try {
+            if (!files[i].json().is_string()) files[i].FailHere("the content path of a theme file");
+            t = Theme::Load(files[i].AsString());
+            // The position is the character category: an id elsewhere would
+            // show one category's theme for another.
+            if (t->ID != static_cast<int>(i))
+                files[i].FailHere("a theme whose ID is its position " + std::to_string(i) + " (its ID is " +
+                                  std::to_string(t->ID) + ")");
+        } catch (const Engine::ContentError& e) {
+            Engine::Log::Error(e.what());
+            t = Theme::Fallback();
+            t->ID = static_cast<int>(i);
+            ok = false;
+        }
+        themes.push_back(std::move(t));
+    }
+    if (themes.empty()) {
+        Engine::Log::Error("content/" + relative + ": no theme could be read; using the built-in theme");
+        themes.push_back(Theme::Fallback());
+        ok = false;
+    }
+    if (r.Has("testTheme") && !j["testTheme"].is_null()) {
+        try {
+            testTheme = Theme::Load(r.String("testTheme"));
+        } catch (const Engine::ContentError& e) {
+            Engine::Log::Error(e.what());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void ThemeBuilder::Awake() {
+    instance = this;
+    Gameplay::GameplayLinks::theme = this;
+    if (themes.empty()) LoadCatalogue();
+    // Gameplay may build a tower before the first frame: the templates exist
+    // from the start, in the colours of the first theme.
+    if (!currentTheme) currentTheme = testTheme ? testTheme : themes.front();
+    EnsureTemplates(currentTheme);
+}
+
+void ThemeBuilder::Start() {
+    if (!mainCamera) mainCamera = Engine::Camera::Main(scene());
+    if (Engine::Camera* cam = mainCamera.Get()) defaultCameraPosition = cam->transform().position();
+    if (!environmentContainer) {
+        Engine::GameObject* env = scene().Find("Environment");
+        environmentContainer = env ? env : scene().CreateObject("Environment");
+    }
+    changeTheme(true, true);
+}
+
+void ThemeBuilder::Update() {
+    // The block pattern drifts slowly; wrapped so the value never grows.
+    if (!currentTheme || patternDriftSpeed == 0.0f) return;
+    float step = patternDriftSpeed * time().deltaTime();
+    for (const auto& m : currentTheme->platformMaterials) {
+        float v = m->GetFloat("_UVOffset") + step;
+        m->SetFloat("_UVOffset", v - std::floor(v));
+    }
+}
+
+void ThemeBuilder::OnDestroy() {
+    if (instance.Get() == this) instance.Reset();
+    if (Gameplay::GameplayLinks::theme == this) Gameplay::GameplayLinks::theme = nullptr;
+}
+
+void ThemeBuilder::EnsureTemplates(const std::shared_ptr<Theme>& theme) {
+    if (templatesFor_ == theme) return;
+    RegisterGameTemplates(scene(), *theme);
+    templatesFor_ = theme;
+}
+
+void ThemeBuilder::setTheme(std::shared_ptr<Theme> t) {
+    if (!t) t = GetRandomAvailableTheme();
+    if (!t) {
+        Engine::Log::Warning("Set theme: no theme is unlocked");
+        return;
+    }
+    Engine::Log::Info("Set theme to " + t->name);
+    currentTheme = t;
+    EnsureTemplates(t);
+    PlaceDecorations(*t);
+
+    for (const auto& weak : scoreParticles)
+        if (Engine::ParticleSystem* ps = weak.Get())
+            ps->startColor = Engine::ColorRange(glm::vec4(glm::vec3(t->scoreCounterColor), 1.0f));
+
+    t->RefreshMaterials();
+    if (Engine::RenderSystem* render = Engine::RenderSystem::Of(scene())) {
+        if (t->skybox)
+            Engine::Log::Info("currentThemeIdx " + std::to_string(currentThemeIdx) + " skybox " + t->skybox->name() +
+                              " theme name " + t->name);
+        t->ApplyTo(render->settings());
+    }
+}
+
+void ThemeBuilder::PlaceDecorations(const Theme& theme) {
+    for (const auto& weak : decorations_)
+        if (Engine::GameObject* o = weak.Get()) scene().Destroy(o);
+    decorations_.clear();
+    if (Engine::GameObject* env = environmentContainer.Get()) {
+        for (const std::string& name : theme.environmentObjects) {
+            Engine::GameObject* o = scene().Instantiate(name, &env->transform());
+            if (!o) {
+                Engine::Log::Warning("Theme " + theme.name + ": decoration \"" + name + "\" is missing");
+                continue;
+            }
+            decorations_.emplace_back(o);
+        }
+    }
+    if (Engine::Camera* cam = mainCamera.Get()) {
+        for (const std::string& name : theme.cameraObjects) {
+            Engine::GameObject* o = scene().Instantiate(name, &cam->transform());
+            if (!o) {
+                Engine::Log::Warning("Theme " + theme.name + ": camera decoration \"" + name + "\" is missing");
+                continue;
+            }
+            // Authored in world space for a camera at its starting place.
+            o->transform().SetLocalPosition(o->transform().localPosition() - defaultCameraPosition);
+            decorations_.emplace_back(o);
+        }
+    }
+}
+
+void ThemeBuilder::setCharacter(const std::string& model) {
+    std::string chosen = model.empty() ? characterModel : model;
+    if (chosen.empty()) return;
+    if (Engine::GameObject* old = currentFigure.Get()) scene().Destroy(old);
+    currentFigure.Reset();
+    Engine::GameObject* figure = scene().Instantiate(chosen);
+    if (!figure) {
+        Engine::Log::Error("Set character: no figure template \"" + chosen + "\"");
+        return;
+    }
+    figure->transform().SetLocalPosition(figurePosition);
+    figure->transform().SetLocalEulerAngles(figureRotation);
+    currentFigure = figure;
+    currentChar = chosen;
+    if (onFigureCreated) onFigureCreated(*figure);
+}
+
+void ThemeBuilder::changeTheme(bool doChar, bool doTheme) {
+    if (doTheme) {
+        std::shared_ptr<Theme> t = testTheme;
+        if (!t && !themes.empty())
+            t = themes[static_cast<size_t>(std::clamp(currentThemeIdx, 0, static_cast<int>(themes.size()) - 1))];
+        setTheme(t);
+    }
+    if (doChar) setCharacter();
+}
+
+void ThemeBuilder::handleTheme(bool doChar, bool doTheme, int categoryInt) {
+    currentThemeIdx = std::clamp(categoryInt, 0, std::max(0, static_cast<int>(themes.size()) - 1));
+    changeTheme(doChar, doTheme);
+}
+
+std::shared_ptr<Engine::Material> ThemeBuilder::getPlatformMaterial() const {
+    return currentTheme ? currentTheme->platformMaterial : nullptr;
+}
+
+std::string ThemeBuilder::Draw(const std::vector<std::string>& list) {
+    if (list.empty()) return {};
+    return list[static_cast<size_t>(Engine::Random::Global().Range(0, static_cast<int>(list.size())))];
+}
+
+std::string ThemeBuilder::getRandomThemeBlock() {
+    if (!currentTheme || currentTheme->stackObjects.empty()) return {};
+    const std::vector<std::string>& list = currentTheme->stackObjects;
+    if (list.size() < 2) return lastBlock = list.front();
+    std::string pick = Draw(list);
+    // Redraw a repeat a bounded number of times, then accept it.
+    for (size_t extra = 0; pick == lastBlock && extra < 2 * list.size(); ++extra) pick = Draw(list);
+    return lastBlock = pick;
+}
+
+std::string ThemeBuilder::getDirectionBlock(int dir) {
+    if (!currentTheme) return {};
+    return Draw(dir < 0 ? currentTheme->leftStackObjects : currentTheme->rightStackObjects);
+}
+
+bool ThemeBuilder::HasDirectionBlocks() const {
+    return currentTheme && !currentTheme->leftStackObjects.empty() && !currentTheme->rightStackObjects.empty();
+}
+
+std::string ThemeBuilder::ThemeString(std::string_view str) {
+    ThemeBuilder* b = instance.Get();
+    std::string number = std::to_string((b ? b->currentThemeIdx : 0) + 1);
+    std::string out(str);
+    for (size_t at = out.find("{X}"); at != std::string::npos; at = out.find("{X}", at + number.size()))
+        out.replace(at, 3, number);
+    return out;
+}
+
+std::shared_ptr<Theme> ThemeBuilder::GetRandomAvailableTheme() {
+    std::shared_ptr<Theme> best;
+    float bestKey = 2.0f;
+    for (const auto& t : themes) {
+        if (!t || (isThemeUnlocked && !isThemeUnlocked(t->ID))) continue;
+        float key = Engine::Random::Global().Value();
+        if (key < bestKey) {
+            bestKey = key;
+            best = t;
+        }
+    }
+    return best;
+}
+
+std::string ThemeBuilder::ThemeName() const {
+    return currentTheme ? currentTheme->name : std::string();
+}
+
+std::vector<std::string> ThemeBuilder::StackObjects() const {
+    return currentTheme ? currentTheme->stackObjects : std::vector<std::string>{};
+}
+
+std::vector<std::string> ThemeBuilder::LeftStackObjects() const {
+    return currentTheme ? currentTheme->leftStackObjects : std::vector<std::string>{};
+}
+
+std::vector<std::string> ThemeBuilder::RightStackObjects() const {
+    return currentTheme ? currentTheme->rightStackObjects : std::vector<std::string>{};
+}
+
+void ThemeBuilder::ApplyBlockMaterial(Engine::GameObject& block) {
+    if (!currentTheme) return;
+    auto* renderer = block.GetComponent<Engine::MeshRenderer>();
+    if (!renderer) return;
+    if (auto* look = block.GetComponent<FX::BlockLook>())
+        look->SetVariants(currentTheme->platformMaterials);
+    else
+        renderer->SetSharedMaterial(currentTheme->platformMaterial);
+}
+
+}  // namespace Zentrova::Torvella::Themes

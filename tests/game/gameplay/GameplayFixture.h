@@ -1,0 +1,147 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/SoundRequests.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/storage/Storage.h"
+#include "engine/tween/TweenSystem.h"
+#include "framework/events/GameEventManager.h"
+#include "game/gameplay/ChunksManager.h"
+#include "game/gameplay/GameManager.h"
+#include "game/gameplay/GameplayLinks.h"
+#include "game/gameplay/Platform.h"
+#include "game/gameplay/Player.h"
+
+namespace GameplayTest {
+
+namespace Events = Zentrova::Framework::Events;
+using Zentrova::Torvella::Gameplay::GameManager;
+using Zentrova::Torvella::Gameplay::GameMode;
+using Zentrova::Torvella::Gameplay::GameplayLinks;
+using Zentrova::Torvella::Gameplay::Player;
+using Zentrova::Torvella::Level::ChunksManager;
+using Zentrova::Torvella::Level::Platform;
+using Zentrova::Torvella::Level::PlatformValues;
+
+// Keeps the events it listens to, in the order they arrive.
+class EventLog : public Engine::Component {
+public:
+    struct Entry {
+        std::string name;
+        std::vector<Events::EventArg> args;
+    };
+    std::vector<Entry> entries;
+
+    void Listen(const std::vector<std::string>& names) {
+        for (const std::string& name : names)
+            Events::GameEventManager::Instance().Subscribe(
+                name, Events::Handler::Named(this, name, [this, name](const void*, const Events::GameEventArgs& a) {
+                    entries.push_back({name, a.GetArgs()});
+                }));
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> out;
+        for (const auto& e : entries) out.push_back(e.name);
+        return out;
+    }
+    int Count(const std::string& name) const {
+        int n = 0;
+        for (const auto& e : entries) n += e.name == name;
+        return n;
+    }
+};
+
+// Records sound requests by id.
+class SoundLog : public Engine::SoundRequests {
+public:
+    SoundLog() { Engine::SoundRequests::SetCurrent(this); }
+    ~SoundLog() override { Engine::SoundRequests::SetCurrent(nullptr); }
+    void Play(std::string_view id) override { played.emplace_back(id); }
+    void Stop(std::string_view) override {}
+    void SetPitch(std::string_view, float) override {}
+    void ResetPitch(std::string_view) override {}
+    std::vector<std::string> played;
+};
+
+// A scene with the run's managers and a figure, on its own in-memory store,
+// without content: a plain "Block" template (a cube at the block radius) and
+// a "Coin" template. Frames are 1/60 s with physics steps of 1/60 s.
+class World {
+public:
+    World() : storage_(Engine::Storage::OpenInMemory()) {
+        Engine::Storage::SetCurrent(storage_.get());
+        scene = std::make_unique<Engine::Scene>();
+        scene->time().SetFixedDeltaTime(1.0f / 60.0f);
+        input = scene->AddSystem<Engine::Input>();
+        scene->AddSystem<Engine::PhysicsWorld>();
+        scene->AddSystem<Engine::TweenSystem>();
+        scene->AddSystem<Engine::RenderSystem>(*scene);
+        auto cube = Engine::Mesh::Cube(glm::vec3(4.0f, 1.0f, 4.0f));
+        auto material = Engine::Material::Create(Engine::ShaderKind::Lit, "Test Block");
+        scene->RegisterTemplate("Block", [cube, material](Engine::Scene& s, Engine::Transform* parent) {
+            Engine::GameObject* block = s.CreateObject("Block", parent);
+            Engine::GameObject* body = s.CreateObject("Body", &block->transform());
+            body->transform().SetLocalPosition(glm::vec3(0.0f, 0.5f, 8.7f));
+            body->AddComponent<Engine::MeshRenderer>(cube, material);
+            return block;
+        });
+        scene->RegisterTemplate("Coin", [](Engine::Scene& s, Engine::Transform* parent) {
+            Engine::GameObject* coin = s.CreateObject("Coin", parent);
+            s.CreateObject("Visual", &coin->transform());
+            return coin;
+        });
+        Engine::GameObject* managers = scene->CreateObject("GameManager");
+        chunks = managers->AddComponent<ChunksManager>();
+        chunks->chunksContainer = scene->CreateObject("Chunks");
+        gm = managers->AddComponent<GameManager>();
+        Engine::GameObject* figure = scene->CreateObject("Player");
+        figure->transform().SetPosition(glm::vec3(0.0f, 0.0f, -8.7f));
+        player = figure->AddComponent<Player>();
+        log = scene->CreateObject("EventLog")->AddComponent<EventLog>();
+    }
+    ~World() {
+        scene.reset();
+        GameplayLinks::ClearAll();
+        Engine::Storage::SetCurrent(nullptr);
+    }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) scene->Frame(1.0 / 60.0);
+    }
+    Engine::Storage& storage() { return *storage_; }
+    Engine::Settings& settings() { return storage_->Settings(); }
+
+    // Builds an endless tower of `count` blocks with one speed and interval.
+    void BuildTower(int count, float speed = 90, float interval = 1.5f) {
+        chunks->lowSpeed = chunks->highSpeed = speed;
+        chunks->lowInterval = chunks->highInterval = interval;
+        gm->levelNumber = count;
+        chunks->InitValues(0);
+        chunks->StartGame();
+    }
+
+private:
+    std::unique_ptr<Engine::Storage> storage_;
+
+public:
+    std::unique_ptr<Engine::Scene> scene;
+    Engine::Input* input = nullptr;
+    ChunksManager* chunks = nullptr;
+    GameManager* gm = nullptr;
+    Player* player = nullptr;
+    EventLog* log = nullptr;
+};
+
+}  // namespace GameplayTest

@@ -1,0 +1,71 @@
+#pragma once
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/core/Content.h"
+
+namespace ThemeTestSupport {
+
+// A content folder of its own for one test: the files a test writes there are
+// the only content the code under test sees. The shipped content is restored
+// afterwards.
+class ScratchContent {
+public:
+    ScratchContent() {
+        static int counter = 0;
+        root_ = std::filesystem::temp_directory_path() /
+                ("torvella_theme_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+        Engine::Content::SetRoot(root_);
+    }
+    ~ScratchContent() {
+        Engine::Content::SetRoot({});
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    ScratchContent(const ScratchContent&) = delete;
+    ScratchContent& operator=(const ScratchContent&) = delete;
+
+    void Write(const std::string& relative, const std::string& text) const {
+        std::filesystem::path p = root_ / relative;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+    }
+    // Copies a file of the shipped content into the scratch folder.
+    void CopyShipped(const std::string& relative) const {
+        std::filesystem::path p = root_ / relative;
+        std::filesystem::create_directories(p.parent_path());
+        std::filesystem::copy_file(std::filesystem::path(TORVELLA_CONTENT_DIR) / relative, p,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const std::filesystem::path& root() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+};
+
+// A theme file with every required field, for tests to vary one thing at a time.
+inline nlohmann::json MinimalTheme(int id = 0) {
+    nlohmann::json j = nlohmann::json::parse(R"({
+        "ID": 0, "name": "Test",
+        "Color1": "#3E9BEF", "Color2": "#8CCBFF", "Color3": "#FFE0C4", "fogColor": "#FFE0C4",
+        "PlatformColor1": "#FF6F61", "PlatformColor2": "#FFC857",
+        "scoreCounterColor": "#FFFFFF", "scoreCounterShadowColor": "#00000066", "levelCompleteColor": "#FF6F61",
+        "platformMaterial": {"variants": [["PlatformColor2", "PlatformColor1"]]},
+        "skybox": {},
+        "stackObjects": ["Block", "BlockAlt"],
+        "palette": {}
+    })");
+    // The shipped templates name the palette of the shipped theme.
+    std::ifstream shipped(std::filesystem::path(TORVELLA_CONTENT_DIR) / "themes/daybreak.json");
+    j["palette"] = nlohmann::json::parse(shipped, nullptr, true, true)["palette"];
+    j["ID"] = id;
+    j["name"] = "Test " + std::to_string(id);
+    return j;
+}
+
+}  // namespace ThemeTestSupport
