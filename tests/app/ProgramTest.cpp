@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/storage/SaveFile.h"
 #include "engine/storage/Settings.h"
@@ -74,6 +75,44 @@ TEST(ProgramTest, HeadlessFramesQuitCleanly) {
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_TRUE(std::filesystem::exists(dir / "torvella.db"));
     std::filesystem::remove_all(dir);
+}
+
+std::vector<nlohmann::json> JsonLines(const std::string& out) {
+    std::vector<nlohmann::json> lines;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        std::string line = out.substr(start, end - start);
+        if (!line.empty() && line[0] == '{') {
+            auto j = nlohmann::json::parse(line, nullptr, false);
+            if (!j.is_discarded()) lines.push_back(j);
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The same seed gives the same runs line for line, and the bot plays well
+// enough to reach scores in the tens.
+TEST(ProgramTest, AutoplayIsRepeatableAndScores) {
+    auto a = FreshDir("auto-a"), b = FreshDir("auto-b");
+    const std::string args = " --headless --autoplay 3 --seed 11 --now 2026-12-23T09:00:00 --log-level error";
+    Result first = RunProgram("--data-dir " + a.string() + args);
+    Result second = RunProgram("--data-dir " + b.string() + args);
+    ASSERT_EQ(first.code, 0) << first.out;
+    auto runs = JsonLines(first.out);
+    ASSERT_EQ(runs.size(), 3u) << first.out;
+    EXPECT_EQ(JsonLines(second.out), runs);
+    int best = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i]["run"], static_cast<int>(i + 1));
+        for (const char* key : {"score", "jumps", "perfect", "coins", "seconds"}) EXPECT_TRUE(runs[i].contains(key));
+        best = std::max(best, runs[i]["score"].get<int>());
+    }
+    EXPECT_GE(best, 10);
+    std::filesystem::remove_all(a);
+    std::filesystem::remove_all(b);
 }
 
 }  // namespace
