@@ -252,8 +252,14 @@ namespace {
 // Creates another of itself, with a body, whenever it is destroyed: the scene's
 // teardown gives up after a few rounds and frees the world with bodies left.
 class Respawner : public Engine::Component {
+public:
+    static inline int created = 0, destroyed = 0, freed = 0;
+    Respawner() { ++created; }
+    ~Respawner() override { ++freed; }
+
 protected:
     void OnDestroy() override {
+        ++destroyed;
         Engine::GameObject* o = scene().CreateObject("again");
         o->AddComponent<Engine::RigidBody>();
         o->AddComponent<Engine::BoxCollider>();
@@ -262,6 +268,7 @@ protected:
 };
 
 TEST(PhysicsWorldTest, WorldFreedBeforeLeftoverBodiesLetsThemGoCleanly) {
+    Respawner::created = Respawner::destroyed = Respawner::freed = 0;
     auto scene = std::make_unique<Engine::Scene>();
     scene->AddSystem<Engine::PhysicsWorld>();
     Engine::GameObject* o = scene->CreateObject("first");
@@ -269,8 +276,10 @@ TEST(PhysicsWorldTest, WorldFreedBeforeLeftoverBodiesLetsThemGoCleanly) {
     o->AddComponent<Engine::BoxCollider>();
     o->AddComponent<Respawner>();
     scene->Frame(0.02);
-    scene.reset();  // under AddressSanitizer a dangling world would show here
-    SUCCEED();
+    // Under AddressSanitizer a body still pointing at the freed world shows here.
+    scene.reset();
+    EXPECT_GT(Respawner::created, Respawner::destroyed) << "some bodies outlived the world";
+    EXPECT_EQ(Respawner::freed, Respawner::created);
 }
 
 }  // namespace
