@@ -18,6 +18,9 @@
 #include "engine/storage/Storage.h"
 #include "engine/tween/TweenSystem.h"
 #include "framework/utility/SceneContext.h"
+#include "game/audio/AudioBootstrap.h"
+#include "game/audio/AudioSceneObjects.h"
+#include "game/audio/VibrationManager.h"
 #include "game/GameScene.h"
 
 namespace Torvella {
@@ -65,6 +68,9 @@ int RunScene(const Options& options) {
         backend = std::move(sdl);
     }
 
+    // Sound outlives the scene too: components stop their sounds while it is torn down.
+    auto audio = Zentrova::Torvella::Audio::AudioRuntime::Create(options.mute, options.headless);
+
     int code = 0;
     {
         Engine::Scene scene;
@@ -94,6 +100,9 @@ int RunScene(const Options& options) {
             std::fflush(stdout);
         };
         Zentrova::Torvella::BuildGameScene(scene, setup);
+        auto audioObjects = Zentrova::Torvella::Audio::CreateAudioObjects(scene);
+        // The desktop host is a testing host: feedback reaches the desktop haptics back-end.
+        if (audioObjects.vibration) audioObjects.vibration->useAndroidVibrationForTesting = true;
 
         const double frameTime = 1.0 / options.fps;
         double firstFrameAt = -1;
@@ -106,6 +115,7 @@ int RunScene(const Options& options) {
             if (due.quit) app.RequestQuit();
         };
         app.afterFrame = [&](uint64_t frame) {
+            audio->Update(scene.time().unscaledDeltaTime());
             if (frame == 1) firstFrameAt = Seconds(std::chrono::steady_clock::now() - launched);
             for (const auto& shot : dueShots)
                 if (!backend->SaveScreenshot(shot)) Engine::Log::Error("Screenshot " + shot + " could not be saved");

@@ -1,0 +1,22 @@
+#include "game/audio/AudioSceneObjects.h"
+
+#include "engine/core/Scene.h"
+#include "framework/audio/AudioMixerGroupSettings.h"
+#include "game/audio/AudioControllerCustom.h"
+#include "game/audio/AudioVolumizer.h"
+#include "game/audio/VibrationManager.h"
+
+namespace Zentrova::Torvella::Audio {
+
+AudioSceneObjects CreateAudioObjects(Engine::Scene& scene) {
+    AudioSceneObjects objects;
+    Engine::GameObject* audio = scene.CreateObject("Audio");
+    objects.volumizer = audio->AddComponent<AudioVolumizer>();
+    objects.music = audio->AddComponent<AudioControllerCustom>();
+    objects.musicSwitch = scene.CreateObject("Music Switch")->AddComponent<Framework::AudioMixerGroupSettings>("Music");
+    objects.sfxSwitch = scene.CreateObject("SFX Switch")->AddComponent<Framework::AudioMixerGroupSettings>("SFX");
+    objects.vibration = scene.CreateObject("VibrationManager")->AddComponent<VibrationManager>();
+    return objects;
+}
+
+}  // namespace Zentrova::Torvella::Audio
