@@ -1,5 +1,8 @@
 #include "engine/audio/AudioDevice.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -9,6 +12,25 @@
 #include "engine/core/Log.h"
 
 namespace Engine {
+
+namespace {
+// True when some output could exist: an explicit driver choice, a sound
+// server socket, or a sound card's playback device.
+bool SoundOutputLikely() {
+    if (std::getenv("ALSOFT_DRIVERS") || std::getenv("ALSOFT_CONF") || std::getenv("PULSE_SERVER")) return true;
+    std::error_code ec;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        std::filesystem::path dir(runtime);
+        if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec))
+            return true;
+    }
+    if (std::filesystem::exists("/dev/dsp", ec)) return true;
+    for (auto it = std::filesystem::directory_iterator("/dev/snd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        if (it->path().filename().string().rfind("pcmC", 0) == 0) return true;
+    return false;
+}
+}  // namespace
 namespace {
 
 std::atomic<AudioDevice*> openDevice{nullptr};
@@ -45,6 +67,13 @@ AudioDevice::AudioDevice(const Options& options) {
         return;
     }
     const char* name = options.deviceName.empty() ? nullptr : options.deviceName.c_str();
+    // Without any sound output the drivers fill stderr with their own complaints;
+    // one line of ours says it better.
+    if (!name && !SoundOutputLikely()) {
+        openDevice = nullptr;
+        Log::Warning("Audio: no sound hardware or sound server found; the game runs silently");
+        return;
+    }
     ALCdevice* device = alcOpenDevice(name);
     if (!device) {
         openDevice = nullptr;

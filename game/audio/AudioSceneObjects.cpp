@@ -1,5 +1,7 @@
 #include "game/audio/AudioSceneObjects.h"
 
+#include "framework/audio/AudioMixerGroupSettingsManager.h"
+
 #include "engine/core/Scene.h"
 #include "framework/audio/AudioMixerGroupSettings.h"
 #include "game/audio/AudioControllerCustom.h"
@@ -13,6 +15,9 @@ AudioSceneObjects CreateAudioObjects(Engine::Scene& scene) {
     Engine::GameObject* audio = scene.CreateObject("Audio");
     objects.volumizer = audio->AddComponent<AudioVolumizer>();
     objects.music = audio->AddComponent<AudioControllerCustom>();
+    // The switches register with their manager: the scene holds it, rather than
+    // it being made on demand with a warning.
+    scene.CreateObject("AudioMixerGroupSettingsManager")->AddComponent<Framework::AudioMixerGroupSettingsManager>();
     objects.musicSwitch = scene.CreateObject("Music Switch")->AddComponent<Framework::AudioMixerGroupSettings>("Music");
     objects.sfxSwitch = scene.CreateObject("SFX Switch")->AddComponent<Framework::AudioMixerGroupSettings>("SFX");
     objects.vibration = scene.CreateObject("VibrationManager")->AddComponent<VibrationManager>();
