@@ -96,6 +96,7 @@ private:
     bool live_ = false;  // OnEnable has run without a matching OnDisable
     bool destroyed_ = false;
     int hookSlot_[3] = {-1, -1, -1};
+    int pendingStartSlot_ = -1;  // index in the scene's pending-Start list
     unsigned unusedHooks_ = 0;
 
 public:

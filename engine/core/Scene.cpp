@@ -185,26 +185,40 @@ void Scene::Unregister(Component* c) {
             c->hookSlot_[h] = -1;
         }
     }
-    std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
+    if (c->pendingStartSlot_ >= 0) {
+        pendingStart_[static_cast<size_t>(c->pendingStartSlot_)] = nullptr;
+        c->pendingStartSlot_ = -1;
+    }
 }
 
 void Scene::NotePendingStart(Component* c) {
-    if (std::find(pendingStart_.begin(), pendingStart_.end(), c) == pendingStart_.end()) pendingStart_.push_back(c);
+    if (c->pendingStartSlot_ >= 0) return;
+    c->pendingStartSlot_ = static_cast<int>(pendingStart_.size());
+    pendingStart_.push_back(c);
 }
 
 void Scene::RunPendingStarts() {
     // Start may create components that need Start too: index loop until none are left.
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
-        if (!c || c->started_) {
+        if (!c) continue;
+        if (c->started_) {
             pendingStart_[i] = nullptr;
+            c->pendingStartSlot_ = -1;
             continue;
         }
         if (!c->live_) continue;  // disabled again before it started: keep waiting
         pendingStart_[i] = nullptr;
+        c->pendingStartSlot_ = -1;
         c->DoStart();
     }
-    std::erase(pendingStart_, nullptr);
+    size_t w = 0;
+    for (size_t r = 0; r < pendingStart_.size(); ++r) {
+        if (!pendingStart_[r]) continue;
+        pendingStart_[r]->pendingStartSlot_ = static_cast<int>(w);
+        pendingStart_[w++] = pendingStart_[r];
+    }
+    pendingStart_.resize(w);
 }
 
 void Scene::RunHook(Hook hook) {

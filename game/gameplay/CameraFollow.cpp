@@ -97,6 +97,9 @@ bool CameraFollow::PullOutTarget(const Engine::Bounds& bounds, glm::vec3& out) c
     const float distance = (bounds.size().y * 0.5f) / std::tan(glm::radians(FieldOfView()) * 0.5f);
     if (!(distance >= 0.0f) || !std::isfinite(distance)) return false;
     out = glm::vec3(transform().position().x, bounds.min().y + bounds.size().y * 0.5f, -distance) + offset;
+    // A pull-out only ever pulls back: a short tower would otherwise bring the
+    // camera right up to the blocks' faces.
+    out.z = std::min(out.z, transform().position().z);
     return true;
 }
 

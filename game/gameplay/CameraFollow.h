@@ -57,7 +57,8 @@ public:
 
     // The tilt a follow move aims at for a number of placements.
     float TiltFor(int placements) const;
-    // Where a pull-out over these bounds ends; false when no valid distance exists.
+    // Where a pull-out over these bounds ends (never nearer than the camera is);
+    // false when no valid distance exists.
     bool PullOutTarget(const Engine::Bounds& bounds, glm::vec3& out) const;
 
 protected:

@@ -109,7 +109,6 @@ public:
     bool CurrencyEnabled() const { return currencyEnabled && !currencyObject.empty(); }
     void CheckDates();
     int GetCurrentDay() const;
-    void onClick() {}
     void OnAddTotalRunCounter(int) {}
 
     // The end-of-run routes: the main menu (or, with no menu, a fresh figure)

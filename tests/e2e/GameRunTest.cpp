@@ -79,24 +79,33 @@ TEST(GameRunTest, ATimedTapLandsTheFigureOnTheFirstBlock) {
     EXPECT_GT(CameraFollow::instance->transform().position().y, CameraFollow::instance->startPos.y + 0.3f);
 }
 
-TEST(GameRunTest, WithoutATapTheBlockKnocksTheFigureOffAndTheRecordsAreStored) {
-    GameHarness game;
-    Zentrova::Framework::Events::GameEventManager& bus = Zentrova::Framework::Events::GameEventManager::Instance();
-    int deaths = 0;
-    auto* owner = game.scene().CreateObject("Listener")->AddComponent<Owner>();
-    bus.Subscribe("OnDeath",
-                  Zentrova::Framework::Events::Handler::Named(owner, "count", [&deaths](const void*, const auto&) { ++deaths; }));
-    StartRun(game);
-    const glm::vec3 before = Figure().transform().position();
-    ASSERT_TRUE(game.RunUntil([] { return !Manager().gameStarted; }, 600));
-    EXPECT_EQ(deaths, 1);
-    game.Frame(30);
-    const glm::vec3 after = Figure().transform().position();
-    EXPECT_GT(glm::length(after - before), 1.0f);  // pushed off its place
-    auto& settings = game.storage().Settings();
-    EXPECT_EQ(settings.GetInt("PPScore", -1), 0);
-    EXPECT_EQ(settings.GetInt("PPAverageCount"), 1);
-    EXPECT_EQ(settings.GetInt("PPHighScore", -1), 0);
+TEST(GameRunTest, AMissedTapGetsTheFigureKnockedOffAndTheRecordsAreStored) {
+    // No tap at all, and a tap so late that the block meets the rising figure.
+    for (float tapLead : {-1.0f, 0.35f}) {
+        SCOPED_TRACE(tapLead < 0 ? "no tap" : "late tap");
+        GameHarness game;
+        auto& bus = Zentrova::Framework::Events::GameEventManager::Instance();
+        int deaths = 0;
+        auto* owner = game.scene().CreateObject("Listener")->AddComponent<Owner>();
+        bus.Subscribe("OnDeath", Zentrova::Framework::Events::Handler::Named(
+                                     owner, "count", [&deaths](const void*, const auto&) { ++deaths; }));
+        StartRun(game);
+        const glm::vec3 before = Figure().transform().position();
+        if (tapLead > 0) {
+            ASSERT_TRUE(TapWhenBlockIsDue(game, 1, tapLead));
+        }
+        ASSERT_TRUE(game.RunUntil([] { return !Manager().gameStarted; }, 600));
+        EXPECT_EQ(deaths, 1);
+        EXPECT_EQ(Spawner().LandedIndex(), 0);
+        EXPECT_EQ(Figure().jumpCount, tapLead > 0 ? 1 : 0);
+        game.Frame(30);
+        const glm::vec3 after = Figure().transform().position();
+        EXPECT_GT(glm::length(after - before), 1.0f);  // pushed off its place
+        auto& settings = game.storage().Settings();
+        EXPECT_EQ(settings.GetInt("PPScore", -1), 0);
+        EXPECT_EQ(settings.GetInt("PPAverageCount"), 1);
+        EXPECT_EQ(settings.GetInt("PPHighScore", -1), 0);
+    }
 }
 
 TEST(GameRunTest, ARunWithLandingsStoresItsScoreAndTheNextTapStartsAgain) {

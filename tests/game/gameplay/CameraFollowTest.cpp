@@ -87,6 +87,12 @@ TEST_F(CameraFollowTest, PullOutFramesTheTowerAndWidensTheFog) {
     follow->resetDistance();
     EXPECT_NEAR(follow->transform().position().z, -22.2f, 1e-4f);
     EXPECT_FLOAT_EQ(fog.fogStartDistance, 20);
+
+    // A tower of one block would bring the camera up to its face: it stays back.
+    ASSERT_TRUE(
+        follow->PullOutTarget(Engine::Bounds(glm::vec3(0.0f, 1.5f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f)), target));
+    EXPECT_FLOAT_EQ(target.z, -22.2f);
+    EXPECT_FLOAT_EQ(target.y, 1.5f);
 }
 
 TEST_F(CameraFollowTest, PullOutTakesRealTimeWhateverTheTimeScale) {
@@ -105,8 +111,8 @@ TEST_F(CameraFollowTest, ANewPullOutReplacesTheRunningOneAndResetsOnce) {
     world.gm->resetTime = 0;
     int ends = 0;
     Events::GameEventManager::Instance().SubscribeWithPriority(
-        "OnGameEnd", Events::Handler::Named(world.log, "count", [&ends](const void*, const Events::GameEventArgs&) { ++ends; }),
-        1);
+        "OnGameEnd",
+        Events::Handler::Named(world.log, "count", [&ends](const void*, const Events::GameEventArgs&) { ++ends; }), 1);
     Engine::Bounds figure(glm::vec3(0.0f, 1.0f, -8.7f), glm::vec3(1.0f, 2.0f, 1.0f));
     Engine::Bounds tower(glm::vec3(0.0f, 5.0f, 0.0f), glm::vec3(0.0f, 10.0f, 0.0f));
     follow->moveOut(figure, 1.0f);
@@ -121,8 +127,8 @@ TEST_F(CameraFollowTest, AnInvalidPullOutHandsOverAtOnce) {
     world.gm->resetTime = 0;
     int ends = 0;
     Events::GameEventManager::Instance().SubscribeWithPriority(
-        "OnGameEnd", Events::Handler::Named(world.log, "count", [&ends](const void*, const Events::GameEventArgs&) { ++ends; }),
-        1);
+        "OnGameEnd",
+        Events::Handler::Named(world.log, "count", [&ends](const void*, const Events::GameEventArgs&) { ++ends; }), 1);
     Engine::Bounds broken(glm::vec3(0.0f), glm::vec3(0.0f, std::nanf(""), 0.0f));
     follow->moveOut(broken, 0);
     EXPECT_FALSE(follow->movingOut);

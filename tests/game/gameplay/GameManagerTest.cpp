@@ -103,7 +103,8 @@ TEST(GameManagerRecords, StoredDateRoundTripsAndBadTextIsToday) {
     system_clock::time_point back;
     ASSERT_TRUE(GameManager::DecodeDate(GameManager::EncodeDate(when), back));
     EXPECT_EQ(back, when);
-    for (const char* bad : {"", "12ab", "-", "99999999999999999999999"}) EXPECT_FALSE(GameManager::DecodeDate(bad, back));
+    for (const char* bad : {"", "12ab", "-", "99999999999999999999999"})
+        EXPECT_FALSE(GameManager::DecodeDate(bad, back));
 
     World world;
     SetDate(world, Noon(3, 10));
@@ -123,7 +124,7 @@ TEST(GameManagerRecords, RunEndNotifiesTheSixEventsInOrder) {
     world.player->currencyCount = 2;
     EndRun(world, 11);
     EXPECT_EQ(world.log->Names(), (std::vector<std::string>{"UpdateJumps", "UpdatePerfectJumps", "UpdateScore",
-                                                             "UpdateCurrency", "UpdateRuns", "OnDeath"}));
+                                                            "UpdateCurrency", "UpdateRuns", "OnDeath"}));
     const int values[] = {7, 3, 11, 2, 1};
     for (int i = 0; i < 5; ++i) {
         ASSERT_EQ(world.log->entries[i].args.size(), 1u);
@@ -142,10 +143,8 @@ TEST(GameManagerDays, DaysInARowFollowTheCalendar) {
         bool written;
     };
     const Case cases[] = {
-        {"first launch", 0, false, 0, 1, true},
-        {"played yesterday", -1, true, 1, 2, true},
-        {"a day skipped", -2, true, 5, 1, true},
-        {"again today", 0, true, 4, 4, false},
+        {"first launch", 0, false, 0, 1, true},    {"played yesterday", -1, true, 1, 2, true},
+        {"a day skipped", -2, true, 5, 1, true},   {"again today", 0, true, 4, 4, false},
         {"clock went back", 2, true, 4, 4, false},
     };
     for (const Case& c : cases) {
@@ -232,8 +231,10 @@ TEST(GameManagerTimeScale, ModesSetTheStepAndTheScale) {
         bool menu;
         float step, scale;
     };
-    const Case cases[] = {{GameMode::SlowMotion, false, 1 / 120.0f, 0.5f}, {GameMode::HighSpeed, false, 1 / 60.0f, 1.5f},
-                          {GameMode::SlowMotion, true, 1 / 120.0f, 1.0f},  {GameMode::Standard, false, 1 / 60.0f, 1.0f},
+    const Case cases[] = {{GameMode::SlowMotion, false, 1 / 120.0f, 0.5f},
+                          {GameMode::HighSpeed, false, 1 / 60.0f, 1.5f},
+                          {GameMode::SlowMotion, true, 1 / 120.0f, 1.0f},
+                          {GameMode::Standard, false, 1 / 60.0f, 1.0f},
                           {GameMode::PerfectJumps, false, 1 / 60.0f, 1.0f}};
     World world;
     GameplayLinks::levels = &levels;
@@ -253,11 +254,13 @@ public:
     std::vector<int> args;
     void Subscribe() {
         Events::GameEventManager::Instance().SubscribeWithPriority(
-            "OnGameEnd", Events::Handler::Named(this, "head", [this](const void*, const Events::GameEventArgs& a) {
-                args.push_back(a.Count());
-                args.push_back(a.GetInt(0));
-                Events::GameEventManager::Instance().NotifyCallback("OnGameEnd", a);
-            }),
+            "OnGameEnd",
+            Events::Handler::Named(this, "head",
+                                   [this](const void*, const Events::GameEventArgs& a) {
+                                       args.push_back(a.Count());
+                                       args.push_back(a.GetInt(0));
+                                       Events::GameEventManager::Instance().NotifyCallback("OnGameEnd", a);
+                                   }),
             1);
     }
 };
@@ -320,8 +323,8 @@ TEST(GameManagerReset, LeavingARunResetsAtOnce) {
     int ends = 0;
     auto* end = world.scene->CreateObject("End")->AddComponent<ChainHead>();
     Events::GameEventManager::Instance().SubscribeWithPriority(
-        "OnGameEnd", Events::Handler::Named(end, "count", [&ends](const void*, const Events::GameEventArgs&) { ++ends; }),
-        1);
+        "OnGameEnd",
+        Events::Handler::Named(end, "count", [&ends](const void*, const Events::GameEventArgs&) { ++ends; }), 1);
     world.BuildTower(3);
     world.gm->gameStarted = true;
     world.gm->exitRun();

@@ -21,6 +21,7 @@
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Platform.h"
 #include "game/gameplay/Player.h"
+#include "host/DesktopPublisher.h"
 
 namespace GameplayTest {
 
@@ -80,6 +81,7 @@ class World {
 public:
     World() : storage_(Engine::Storage::OpenInMemory()) {
         Engine::Storage::SetCurrent(storage_.get());
+        DesktopPublisher::SetCohort("");  // no coins unless a test turns them on
         scene = std::make_unique<Engine::Scene>();
         scene->time().SetFixedDeltaTime(1.0f / 60.0f);
         input = scene->AddSystem<Engine::Input>();

@@ -36,7 +36,8 @@ TEST_F(PerfectJumpTest, StagesAwardTheirBonusAndTheLastStageTurnsFeverOn) {
     for (const Landing& e : expected) {
         SCOPED_TRACE("landing " + std::to_string(++n));
         const int before = world.chunks->Score();
-        const int cheersBefore = static_cast<int>(std::count(sounds.played.begin(), sounds.played.end(), "theme1Cheer"));
+        const int cheersBefore =
+            static_cast<int>(std::count(sounds.played.begin(), sounds.played.end(), "theme1Cheer"));
         EXPECT_TRUE(world.player->HandlePerfectJump(Block(180.0f)));
         EXPECT_EQ(world.chunks->Score() - before, e.award);
         EXPECT_EQ(world.player->enableFeverMode, e.fever);
@@ -84,8 +85,8 @@ TEST(PerfectJumpTolerance, IsMeasuredInDegreesAgainstTheLastBlock) {
         bool perfect;
     };
     // 270 is the same turn as -90: a block from the other side at rest reads 180 too.
-    const Case cases[] = {{180, 180, true},    {180, 181.4f, true}, {180, 181.6f, false},
-                          {175, 185, false},   {176, 174.9f, true}, {180, -180, true}};
+    const Case cases[] = {{180, 180, true},  {180, 181.4f, true}, {180, 181.6f, false},
+                          {175, 185, false}, {176, 174.9f, true}, {180, -180, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.last) + " then " + std::to_string(c.now));
         World w;

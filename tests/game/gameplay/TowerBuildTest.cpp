@@ -205,8 +205,7 @@ TEST(TowerBuildTest, MissingBlockTemplateIsReportedAndTheRunStillHasBlocks) {
     GameplayLinks::theme = &theme;
     Engine::LogCapture capture;
     world.BuildTower(3);
-    EXPECT_TRUE(capture.Contains(
-        "Failed to get platform - check your current theme's settings! (Theme: Broken)"));
+    EXPECT_TRUE(capture.Contains("Failed to get platform - check your current theme's settings! (Theme: Broken)"));
     EXPECT_EQ(world.chunks->PlatformCount(), 3);
     world.Frame();  // the plain first block still sets off, with a body to land on
     EXPECT_TRUE(world.chunks->PlatformAt(1)->IsSwinging());

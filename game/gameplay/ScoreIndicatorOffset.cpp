@@ -1,0 +1,60 @@
+#include "game/gameplay/ScoreIndicatorOffset.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+
+namespace Zentrova::Torvella::Gameplay {
+
+float ScoreIndicatorOffset::staticOffset = 0;
+std::vector<Engine::Weak<ScoreIndicatorOffset>> ScoreIndicatorOffset::shown_;
+
+void ScoreIndicatorOffset::Awake() {
+    startHeight = transform().localPosition().y;
+}
+
+void ScoreIndicatorOffset::OnEnable() {
+    // The lowest free place: a popup that closed early leaves a gap that the next one
+    // fills, instead of the next one landing on a popup still shown.
+    std::erase_if(shown_, [](const Engine::Weak<ScoreIndicatorOffset>& w) { return !w.Get(); });
+    int slot = 0;
+    for (;; ++slot) {
+        bool taken = false;
+        for (const auto& w : shown_) taken = taken || w.Get()->slot_ == slot;
+        if (!taken) break;
+    }
+    slot_ = slot;
+    shown_.emplace_back(this);
+    Place();
+    staticOffset += staticHeight;
+}
+
+void ScoreIndicatorOffset::OnDisable() {
+    Release();
+    if (!gameObject().IsDestroyRequested() && gameObject().activeSelf()) gameObject().SetActive(false);
+}
+
+void ScoreIndicatorOffset::OnDestroy() {
+    Release();
+}
+
+void ScoreIndicatorOffset::Release() {
+    if (slot_ < 0) return;
+    slot_ = -1;
+    staticOffset -= staticHeight;
+    std::erase_if(shown_, [this](const Engine::Weak<ScoreIndicatorOffset>& w) { return !w.Get() || w.Get() == this; });
+}
+
+void ScoreIndicatorOffset::SetOffset(float value) {
+    offset = value;
+    if (slot_ >= 0) Place();
+}
+
+void ScoreIndicatorOffset::Place() {
+    glm::vec3 p = transform().localPosition();
+    p.y = startHeight + offset + staticOffset;
+    transform().SetLocalPosition(p);
+}
+
+}  // namespace Zentrova::Torvella::Gameplay
