@@ -209,7 +209,9 @@ bool Scheduler::Current(const Waiting& w) const {
 void Scheduler::ResumeList(std::vector<Waiting>& list, WaitKind kind) {
     // Work on this pass's entries only: routines that suspend meanwhile land in
     // `list` again and wait for the next pass.
-    std::vector<Waiting> current;
+    // The spare keeps its capacity from pass to pass: no allocation per frame.
+    std::vector<Waiting>& current = spare_;
+    current.clear();
     current.swap(list);
     for (const Waiting& w : current) {
         if (!Current(w)) continue;
@@ -228,11 +230,12 @@ void Scheduler::ResumeList(std::vector<Waiting>& list, WaitKind kind) {
         }
         Resume(w.index);
     }
-    // Keep the capacity for the next pass.
-    if (list.empty()) {
-        current.clear();
+    // Keep the larger buffer for the list, the other one as the spare.
+    if (list.capacity() < current.capacity()) {
+        current.assign(list.begin(), list.end());
         list.swap(current);
     }
+    current.clear();
 }
 
 void Scheduler::ResumeTimers(std::vector<Waiting>& heap, double now) {

@@ -79,6 +79,7 @@ private:
     std::vector<Waiting> frameWaits_, physicsWaits_, endWaits_;
     std::vector<Waiting> scaledTimers_, realTimers_;
     std::vector<Waiting> scratch_;
+    std::vector<Waiting> spare_;
     uint64_t waitOrder_ = 0;
     size_t liveRoutines_ = 0;
     std::vector<Pending> invokes_;

@@ -65,6 +65,7 @@ void Transform::SetSiblingIndex(int index) {
     list.erase(std::find(list.begin(), list.end(), this));
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
+    Touch();  // drawing order of interface elements follows sibling order
 }
 
 bool Transform::IsChildOf(const Transform* other) const {

@@ -36,7 +36,7 @@ void PerfectJumpCounterUI::Show(int count) {
     if (Engine::TextMesh* label = text.Get()) label->text = std::to_string(count);
     const bool closing = IsInvoking(kClose);
     // A hide still under way must not close the panel just shown again.
-//
+    CancelInvoke(kClose);
     if (panel->activeSelf() && !closing) {
         if (Engine::TweenAnimation* pulse = anim.Get()) pulse->Restart();
         return;

@@ -40,7 +40,7 @@ void ScoreIndicatorManager::OnEnd() {
     if (ScoreIndicator* goal = reusableIndicator.Get()) {
         // A goal passed just before the run ended would otherwise step on during the
         // next run and move its first goal.
-//
+        goal->CancelInvoke("InvokeReuse");
         goal->Refresh();
     }
 }

@@ -27,7 +27,8 @@ void ScoreIndicatorOffset::OnEnable() {
     slot_ = slot;
     shown_.emplace_back(this);
     Place();
-    staticOffset += staticHeight;
+    added_ = staticHeight;
+    staticOffset += added_;
 }
 
 void ScoreIndicatorOffset::OnDisable() {
@@ -42,7 +43,9 @@ void ScoreIndicatorOffset::OnDestroy() {
 void ScoreIndicatorOffset::Release() {
     if (slot_ < 0) return;
     slot_ = -1;
-    staticOffset -= staticHeight;
+    // What was added, even if staticHeight changed while it was shown.
+    staticOffset -= added_;
+    added_ = 0;
     std::erase_if(shown_, [this](const Engine::Weak<ScoreIndicatorOffset>& w) { return !w.Get() || w.Get() == this; });
 }
 
@@ -53,7 +56,7 @@ void ScoreIndicatorOffset::SetOffset(float value) {
 
 void ScoreIndicatorOffset::Place() {
     glm::vec3 p = transform().localPosition();
-    p.y = startHeight + offset + staticOffset;
+    p.y = startHeight + offset + static_cast<float>(slot_) * staticHeight;
     transform().SetLocalPosition(p);
 }
 

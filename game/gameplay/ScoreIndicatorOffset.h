@@ -33,6 +33,7 @@ private:
     void Release();
 
     int slot_ = -1;
+    float added_ = 0;
     static std::vector<Engine::Weak<ScoreIndicatorOffset>> shown_;
 };
 

@@ -1,18 +1,16 @@
 #include "game/gameplay/ScoreIndicatorText.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/localization/Localization.h"
 #include "engine/render/TextMesh.h"
 
 namespace Zentrova::Torvella::Gameplay {
 
-std::function<std::string(std::string_view term)> ScoreIndicatorText::Translate;
-
 std::string ScoreIndicatorText::Lang(std::string_view term) {
-    if (Translate) {
-        std::string text = Translate(term);
-        if (!text.empty()) return text;
-    }
-    return std::string(term);
+    const Engine::Localization& words = Engine::Localization::Main();
+    if (!words.HasTerm(term)) return std::string(term);
+    std::string text = words.Translate(term);
+    return text.empty() ? std::string(term) : text;
 }
 
 void ScoreIndicatorText::OnEnable() {

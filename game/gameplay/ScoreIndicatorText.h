@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,8 +20,8 @@ public:
     // Deactivates the popup.
     void DelayCloseIndicatorText();
 
-    // The game's translation of a term; the term itself until localization plugs in.
-    static std::function<std::string(std::string_view term)> Translate;
+    // The term in the current language; the term itself when no translation has it
+    // (the markers' words are written as they read in English).
     static std::string Lang(std::string_view term);
 
 protected:

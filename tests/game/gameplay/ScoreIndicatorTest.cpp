@@ -250,8 +250,9 @@ TEST(ScoreIndicatorTest, PopupsShownTogetherStackAndAFreedPlaceIsReused) {
     EXPECT_EQ(goal->Slot(), 1);
     EXPECT_GT(average->transform().localPosition().y, goal->transform().localPosition().y + 1.0f);
 
-    world.Seconds(2.1f);  // the first has closed, the second is still up
+    world.Seconds(1.5f);  // the first has closed, the second is still up
     ASSERT_FALSE(world.PopupShown(Kind::AverageScore));
+    ASSERT_TRUE(world.PopupShown(Kind::FixedGoal));
     world.Running(81);
     world.Frame(60);  // the high score: its popup takes the free top place
     auto* high = world.Marker(Kind::HighScore).IndicatorText.Get()->GetComponent<ScoreIndicatorOffset>();

@@ -1,0 +1,13 @@
+#include "engine/ui/SafeAreaFitter.h"
+
+namespace Engine {
+
+SafeAreaFitter& SafeAreaFitter::SetFit(bool fit) {
+    if (fit != fit_) {
+        fit_ = fit;
+        MarkLayoutDirty();
+    }
+    return *this;
+}
+
+}  // namespace Engine

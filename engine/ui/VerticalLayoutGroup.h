@@ -1,0 +1,12 @@
+#pragma once
+#include "engine/ui/LinearLayoutGroup.h"
+
+namespace Engine {
+
+// Children top to bottom.
+class VerticalLayoutGroup : public LinearLayoutGroup {
+public:
+    VerticalLayoutGroup() : LinearLayoutGroup(true) {}
+};
+
+}  // namespace Engine

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/core/Content.h"
+#include "engine/core/Log.h"
+#include "engine/localization/LocalizedText.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+#include "tests/engine/ui/UiTestSupport.h"
+
+namespace {
+
+using nlohmann::json;
+
+const char* kMenu = R"({
+  "name": "Menu", "canvas": {"sortingOrder": 10},
+  "children": [
+    {"name": "Panel", "rect": {"size": [860, 1000]}, "group": {"alpha": 0.9},
+     "image": {"color": "#FFFFFFEE", "radius": 48, "shadow": {"blur": 30}},
+     "layout": {"type": "Vertical", "padding": [40, 40, 60, 40], "spacing": 24, "align": "UpperCenter"},
+     "children": [
+       {"name": "Title", "rect": {"size": [760, 140]}, "text": {"term": "Title", "size": 96, "align": "MiddleCenter"}},
+       {"name": "Play", "rect": {"size": [560, 150]}, "image": {"color": "#FF7A59", "radius": 75}, "button": {},
+        "children": [{"name": "Label", "rect": {"stretch": 0}, "text": {"text": "PLAY", "size": 64}}]},
+       {"name": "Sound", "rect": {"size": [96, 96]}, "image": {"color": [1, 1, 1, 1]},
+        "toggle": {"isOn": true, "checkmark": "Mark"},
+        "children": [{"name": "Mark", "rect": {"stretch": 16}, "image": {"color": "#33CC77"}}]},
+       {"name": "Volume", "rect": {"size": [600, 40]}, "image": {"color": "#DDDDDD"},
+        "slider": {"min": 0, "max": 10, "value": 4, "wholeNumbers": true, "fill": "Area/Fill"},
+        "children": [{"name": "Area", "rect": {"stretch": 0},
+                      "children": [{"name": "Fill", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 1], "size": [0, 0]},
+                                    "image": {"color": "#FF9933"}}]}]}
+     ]}
+  ]})";
+
+TEST(UiBuilderTest, BuildsAScreenFromItsDescription) {
+    UiTest::World w({1080, 1920});
+    Engine::GameObject* menu = Engine::UiBuilder::Build(Engine::JsonReader(json::parse(kMenu), "menu.json"), w.scene);
+    ASSERT_NE(menu, nullptr);
+    w.Frame();
+    auto* canvas = menu->GetComponent<Engine::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->sortingOrder(), 10);
+    Engine::GameObject* panel = w.scene.Find("Panel");
+    EXPECT_NEAR(panel->GetComponent<Engine::CanvasGroup>()->alpha(), 0.9f, 1e-6f);
+    EXPECT_EQ(panel->GetComponent<Engine::Image>()->cornerRadius(), 48);
+    EXPECT_TRUE(panel->GetComponent<Engine::Image>()->hasShadow());
+    EXPECT_EQ(w.scene.Find("Title")->GetComponent<Engine::LocalizedText>()->term(), "Title");
+
+    // The layout put the title 60 below the panel's top and the button 24 under it.
+    Engine::UiRect p = panel->GetComponent<Engine::RectTransform>()->canvasRect();
+    Engine::UiRect t = w.scene.Find("Title")->GetComponent<Engine::RectTransform>()->canvasRect();
+    Engine::UiRect b = w.scene.Find("Play")->GetComponent<Engine::RectTransform>()->canvasRect();
+    EXPECT_NEAR(p.max.y - t.max.y, 60, 1e-3f);
+    EXPECT_NEAR(t.min.y - b.max.y, 24, 1e-3f);
+    EXPECT_NEAR(b.center().x, p.center().x, 1e-3f);
+
+    // Controls are wired to the children their paths name.
+    auto* toggle = w.scene.Find("Sound")->GetComponent<Engine::Toggle>();
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(toggle->checkmark(), w.scene.Find("Mark")->GetComponent<Engine::Graphic>());
+    auto* slider = w.scene.Find("Volume")->GetComponent<Engine::Slider>();
+    EXPECT_FLOAT_EQ(slider->value(), 4);
+    EXPECT_NEAR(slider->fillRect()->rect().width(), 240, 1e-3f);
+
+    int clicks = 0;
+    w.scene.Find("Play")->GetComponent<Engine::Button>()->onClick.Add([&] { ++clicks; });
+    w.Tap(w.Screen(b.center()));
+    EXPECT_EQ(clicks, 1);
+}
+
+struct BadCase {
+    const char* what;
+    const char* json;
+    const char* message;
+};
+
+class UiBuilderErrorTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(UiBuilderErrorTest, AMalformedDescriptionNamesThePathAndLeavesNothing) {
+    const BadCase& c = GetParam();
+    SCOPED_TRACE(c.what);
+    UiTest::World w;
+    size_t before = w.scene.ObjectCount();
+    try {
+        Engine::UiBuilder::Build(Engine::JsonReader(json::parse(c.json), "content/ui/bad.json"), w.scene, &w.root());
+        FAIL() << "no error";
+    } catch (const Engine::ContentError& e) {
+        std::string m = e.what();
+        EXPECT_NE(m.find("content/ui/bad.json"), std::string::npos) << m;
+        EXPECT_NE(m.find(c.message), std::string::npos) << m;
+    }
+    w.Frame();
+    EXPECT_EQ(w.scene.ObjectCount(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UiBuilderErrorTest,
+    ::testing::Values(BadCase{"unknown key", R"({"name": "A", "colour": "#FFF"})", "/colour"},
+                      BadCase{
+                          "deep wrong type",
+                          R"({"name": "A", "children": [{"name": "B"}, {"name": "C", "image": {"radius": "big"}}]})",
+                          "/children/1/image/radius"},
+                      BadCase{"bad enum", R"({"name": "A", "text": {"align": "Centre"}})", "/text/align"},
+                      BadCase{"missing path", R"({"name": "A", "toggle": {"checkmark": "Nope"}})", "/toggle/checkmark"},
+                      BadCase{"two graphics", R"({"name": "A", "image": {}, "text": {}})", "at most one"}));
+
+TEST(UiBuilderTest, TemplatesAndFilesLogInsteadOfThrowing) {
+    UiTest::World w;
+    Engine::UiBuilder::RegisterTemplate(w.scene, "Badge", json::parse(R"({"name": "Badge", "image": {"radius": 20}})"));
+    Engine::GameObject* a = w.scene.Instantiate("Badge", &w.root());
+    Engine::GameObject* b = w.scene.Instantiate("Badge", &w.root());
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->GetComponent<Engine::Image>()->cornerRadius(), 20);
+
+    Engine::UiBuilder::RegisterTemplate(w.scene, "Broken", json::parse(R"({"image": {"radius": []}})"), "broken.json");
+    Engine::LogCapture log;
+    EXPECT_EQ(w.scene.Instantiate("Broken", &w.root()), nullptr);
+    EXPECT_EQ(Engine::UiBuilder::BuildFile("ui/no_such_screen.json", w.scene), nullptr);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 2);
+    EXPECT_TRUE(log.Contains("broken.json"));
+}
+
+TEST(UiBuilderTest, InterfacePropertiesCanBeTweened) {
+    UiTest::World w({1080, 1920});
+    Engine::Image* img = w.Box("Badge", {0, 0}, {100, 100});
+    auto* group = img->gameObject().AddComponent<Engine::CanvasGroup>();
+    auto& tweens = Engine::TweenSystem::Of(w.scene);
+    int loaded = tweens.LoadAuthored(json::parse(R"([
+        {"id": "in", "target": "Badge", "property": "anchoredPosition", "to": [0, 400], "duration": 0.5, "ease": "Linear"},
+        {"id": "fade", "target": "Badge", "property": "alpha", "to": 0.25, "duration": 0.5, "ease": "Linear"},
+        {"id": "ring", "target": "Badge", "property": "fillAmount", "from": 0, "to": 1, "duration": 0.5, "ease": "Linear"}
+    ])"),
+                                     w.scene);
+    EXPECT_EQ(loaded, 3);
+    img->SetFillMethod(Engine::FillMethod::Radial360);
+    w.Frame(15);  // a quarter second
+    EXPECT_NEAR(img->rectTransform()->anchoredPosition().y, 200, 15);
+    EXPECT_LT(group->alpha(), 0.9f);
+    EXPECT_GT(img->fillAmount(), 0.3f);
+    w.Frame(30);
+    EXPECT_NEAR(img->rectTransform()->anchoredPosition().y, 400, 1e-3f);
+    EXPECT_NEAR(group->alpha(), 0.25f, 1e-5f);
+    EXPECT_NEAR(img->fillAmount(), 1.0f, 1e-5f);
+    // And the canvas shows it: the panel's top edge moved up with it.
+    EXPECT_GT(w.canvas->vertices()[0].position.y, 960 + 400);
+}
+
+}  // namespace
