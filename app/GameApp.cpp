@@ -22,6 +22,7 @@
 #include "game/audio/AudioSceneObjects.h"
 #include "game/audio/VibrationManager.h"
 #include "game/GameScene.h"
+#include "game/gameplay/GameManager.h"
 
 namespace Torvella {
 
@@ -100,6 +101,11 @@ int RunScene(const Options& options) {
             std::fflush(stdout);
         };
         Zentrova::Torvella::BuildGameScene(scene, setup);
+        // A fixed tower of that many blocks, built whole at run start, instead of the growing one.
+        if (auto* gm = Zentrova::Torvella::Gameplay::GameManager::instance; gm && options.towerBlocks > 0) {
+            gm->endlessLevelNumber = 0;
+            gm->levelNumber = options.towerBlocks;
+        }
         auto audioObjects = Zentrova::Torvella::Audio::CreateAudioObjects(scene);
         // The desktop host is a testing host: feedback reaches the desktop haptics back-end.
         if (audioObjects.vibration) audioObjects.vibration->useAndroidVibrationForTesting = true;

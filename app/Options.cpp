@@ -35,6 +35,7 @@ Options:
   --level CATEGORY:N     start preset level N of CATEGORY
   --stats                print frame statistics (draw calls, frame time) at exit
   --mute                 no sound
+  --tower N              blocks in each endless tower (for measuring tall towers)
 )";
 }
 
@@ -157,6 +158,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
         } else if (a == "--cohort") {
             if (!value(v) || v.empty()) return bad("a cohort name");
             o.cohort = v;
+        } else if (a == "--tower") {
+            if (!value(v) || !ParseInt(v, o.towerBlocks, 1, 100000)) return bad("a whole number from 1 to 100000");
         } else if (a == "--level") {
             if (!value(v) || v.find(':') == std::string::npos) return bad("CATEGORY:LEVEL");
             o.level = v;

@@ -28,6 +28,7 @@ struct Options {
     std::string level;  // CATEGORY:LEVEL
     bool stats = false;
     bool mute = false;
+    int towerBlocks = 0;  // 0: the authored endless tower height
 };
 
 // Returns an error message, or nothing when the line was understood.

@@ -1,5 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
@@ -79,6 +81,7 @@ void MeshRenderer::Refresh() const {
     unsigned meshVersion = mesh_ ? mesh_->version() : 0;
     if (cacheValid_ && hv == cachedHierarchy_ && meshId == cachedMesh_ && meshVersion == cachedMeshVersion_) return;
     matrix_ = t.LocalToWorld();
+    if (meshScale_ != glm::vec3(1.0f)) matrix_ = glm::scale(matrix_, meshScale_);
     bounds_ = mesh_ ? mesh_->bounds().Transformed(matrix_) : Bounds(glm::vec3(matrix_[3]), glm::vec3(0.0f));
     cachedHierarchy_ = hv;
     cachedMesh_ = meshId;

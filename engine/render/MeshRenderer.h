@@ -26,6 +26,13 @@ public:
 
     const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
     void SetMesh(std::shared_ptr<Mesh> mesh);
+    // Scales the mesh under this object's transform without scaling its
+    // children: sizes of one shared unit mesh, so they all draw in one batch.
+    const glm::vec3& meshScale() const { return meshScale_; }
+    void SetMeshScale(const glm::vec3& scale) {
+        meshScale_ = scale;
+        cacheValid_ = false;
+    }
 
     const std::shared_ptr<Material>& sharedMaterial() const;
     void SetSharedMaterial(std::shared_ptr<Material> material);
@@ -71,6 +78,7 @@ private:
     mutable uint64_t cachedMesh_ = 0;
     mutable unsigned cachedMeshVersion_ = 0;
     mutable bool cacheValid_ = false;
+    glm::vec3 meshScale_{1.0f};
     bool lastVisible_ = false;
     unsigned drawVersion_ = 1;
 

@@ -147,13 +147,22 @@ Engine::BlendMode ReadBlend(const JsonReader& r, std::string_view key, Engine::B
 
 // ---- meshes ---------------------------------------------------------------
 
-std::shared_ptr<Engine::Mesh> MakeMesh(const JsonReader& m) {
+std::shared_ptr<Engine::Mesh> MakeMesh(const JsonReader& m, glm::vec3* meshScale = nullptr) {
     CheckKeys(m, {"shape", "size", "bevel", "segments", "radius", "height", "rimWidth", "rimDepth", "subdivisions",
                   "majorRadius", "minorRadius", "minorSegments", "latitudeSegments", "offset"});
     // Every instance of every template that asks for the same shape draws the
     // same mesh, so they batch together.
     static std::map<std::string, std::shared_ptr<Engine::Mesh>> cache;
-    std::string key = m.json().dump();
+    nlohmann::json keyJson = m.json();
+    // Spheres of every size share one unit mesh per tessellation, scaled by
+    // the renderer: the figure's eyes, cheeks and the trees' crowns batch.
+    const bool unitSphere = meshScale && m.String("shape") == "sphere" && !m.Has("offset");
+    if (unitSphere) {
+        float radius = Positive(m, "radius", 0.5f);
+        *meshScale = glm::vec3(radius);
+        keyJson["radius"] = 1.0;
+    }
+    std::string key = keyJson.dump();
     if (auto it = cache.find(key); it != cache.end()) return it->second;
 
     std::string shape = m.String("shape");
@@ -175,8 +184,8 @@ std::shared_ptr<Engine::Mesh> MakeMesh(const JsonReader& m) {
     } else if (shape == "box") {
         mesh = Engine::Mesh::Cube(size3(glm::vec3(1.0f)));
     } else if (shape == "sphere") {
-        mesh = Engine::Mesh::UvSphere(Positive(m, "radius", 0.5f), Segments(m, "segments", 24, 3),
-                                      Segments(m, "latitudeSegments", 16, 2));
+        float radius = unitSphere ? 1.0f : Positive(m, "radius", 0.5f);
+        mesh = Engine::Mesh::UvSphere(radius, Segments(m, "segments", 24, 3), Segments(m, "latitudeSegments", 16, 2));
     } else if (shape == "capsule") {
         float radius = Positive(m, "radius", 0.5f);
         float height = Positive(m, "height", 2.0f);
@@ -564,10 +573,12 @@ TemplateLibrary::Node ParseNode(const JsonReader& r, const Theme& theme) {
     if (r.Has("mesh") != r.Has("material"))
         r.Fail(r.Has("mesh") ? "material" : "mesh", "a mesh and a material together", "only one of them");
     if (r.Has("mesh")) {
-        auto mesh = MakeMesh(r.Child("mesh"));
+        glm::vec3 meshScale(1.0f);
+        auto mesh = MakeMesh(r.Child("mesh"), &meshScale);
         auto material = MakeMaterial(r, "material", theme, n.name);
-        n.components.push_back(
-            [mesh, material](Engine::GameObject& o) { o.AddComponent<Engine::MeshRenderer>(mesh, material); });
+        n.components.push_back([mesh, material, meshScale](Engine::GameObject& o) {
+            o.AddComponent<Engine::MeshRenderer>(mesh, material)->SetMeshScale(meshScale);
+        });
     }
     if (r.Has("shadow")) n.components.push_back(MakeShadow(r.Child("shadow")));
     if (r.Has("particles")) n.components.push_back(MakeParticles(r.Child("particles"), theme));
