@@ -18,17 +18,22 @@
 #include "engine/storage/Storage.h"
 #include "engine/tween/TweenSystem.h"
 #include "framework/utility/SceneContext.h"
+#include "game/GameScene.h"
+#include "game/StatsSetup.h"
 #include "game/audio/AudioBootstrap.h"
 #include "game/audio/AudioSceneObjects.h"
 #include "game/audio/VibrationManager.h"
-#include "game/GameScene.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/ScoreIndicatorSetup.h"
+#include "game/ui/Menus.h"
 
 namespace Torvella {
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 int RunScene(const Options& options) {
     const auto launched = std::chrono::steady_clock::now();
@@ -41,7 +46,8 @@ int RunScene(const Options& options) {
         }
     }
     if (options.headless && !options.screenshot.empty()) {
-        std::fprintf(stderr, "torvella: --screenshot needs a window; run it without --headless (under Xvfb on a server)\n");
+        std::fprintf(stderr,
+                     "torvella: --screenshot needs a window; run it without --headless (under Xvfb on a server)\n");
         return 2;
     }
 
@@ -101,6 +107,9 @@ int RunScene(const Options& options) {
             std::fflush(stdout);
         };
         Zentrova::Torvella::BuildGameScene(scene, setup);
+        Zentrova::Torvella::BuildStatsAndCurrency(scene);
+        // After the camera exists: the marker popups hang on it.
+        Zentrova::Torvella::Gameplay::BuildScoreMarkers(scene);
         // A fixed tower of that many blocks, built whole at run start, instead of the growing one.
         if (auto* gm = Zentrova::Torvella::Gameplay::GameManager::instance; gm && options.towerBlocks > 0) {
             gm->endlessLevelNumber = 0;
@@ -109,6 +118,8 @@ int RunScene(const Options& options) {
         auto audioObjects = Zentrova::Torvella::Audio::CreateAudioObjects(scene);
         // The desktop host is a testing host: feedback reaches the desktop haptics back-end.
         if (audioObjects.vibration) audioObjects.vibration->useAndroidVibrationForTesting = true;
+        // After the audio objects: the settings switches bind to the mixer groups.
+        Zentrova::Torvella::UI::BuildMenus(scene);
 
         const double frameTime = 1.0 / options.fps;
         double firstFrameAt = -1;

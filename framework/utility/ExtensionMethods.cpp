@@ -5,6 +5,10 @@
 #include <limits>
 
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
+#include "framework/animation/ZentrovaAnimator.h"
 
 namespace Zentrova::Framework {
 
@@ -15,12 +19,44 @@ void Collect(const Engine::Transform& node, std::vector<Engine::GameObject*>& ou
         Collect(*child, out);
     }
 }
+
+float Total(const ZentrovaAnimator* animator, bool withDelay, std::vector<const ZentrovaAnimator*>& path) {
+    if (!animator || !animator->animationWrapper) return 0.0f;
+    for (const ZentrovaAnimator* open : path)
+        if (open == animator) return 0.0f;
+    path.push_back(animator);
+    const ZentrovaAnimationWrapper& w = *animator->animationWrapper;
+    // A negative duration or delay plays as none.
+    const float own = std::max(w.duration, 0.0f) + (withDelay ? std::max(w.startDelay, 0.0f) : 0.0f);
+    float longest = own;
+    for (const auto& start : w.StartAnimations) longest = std::max(longest, Total(start.Get(), true, path));
+    for (const auto& finish : w.FinishAnimations) longest = std::max(longest, own + Total(finish.Get(), true, path));
+    path.pop_back();
+    return longest;
+}
 }  // namespace
 
 std::vector<Engine::GameObject*> ExtensionMethods::GetChildren(const Engine::Transform& node) {
     std::vector<Engine::GameObject*> out;
     Collect(node, out);
     return out;
+}
+
+std::vector<Engine::Image*> ExtensionMethods::GetChildImages(const Engine::Transform& node) {
+    return GetChildComponents<Engine::Image>(node);
+}
+
+std::vector<Engine::RawImage*> ExtensionMethods::GetChildRawImages(const Engine::Transform& node) {
+    return GetChildComponents<Engine::RawImage>(node);
+}
+
+std::vector<Engine::Text*> ExtensionMethods::GetChildTexts(const Engine::Transform& node) {
+    return GetChildComponents<Engine::Text>(node);
+}
+
+float ExtensionMethods::TotalDuration(const ZentrovaAnimator* animator, bool withDelay) {
+    std::vector<const ZentrovaAnimator*> path;
+    return Total(animator, withDelay, path);
 }
 
 std::vector<Engine::Material*> ExtensionMethods::GetChildMaterials(const Engine::Transform& node) {

@@ -6,10 +6,15 @@
 #include "engine/core/Transform.h"
 
 namespace Engine {
+class Image;
 class Material;
-}
+class RawImage;
+class Text;
+}  // namespace Engine
 
 namespace Zentrova::Framework {
+
+class ZentrovaAnimator;
 
 // Helpers on scene types shared by many screens and effects.
 class ExtensionMethods {
@@ -30,6 +35,10 @@ public:
         return out;
     }
 
+    static std::vector<Engine::Image*> GetChildImages(const Engine::Transform& node);
+    static std::vector<Engine::RawImage*> GetChildRawImages(const Engine::Transform& node);
+    static std::vector<Engine::Text*> GetChildTexts(const Engine::Transform& node);
+
     // For every descendant with a mesh renderer, that renderer's own copy of its first
     // material (made on this call if it had none yet), in GetChildren's order.
     static std::vector<Engine::Material*> GetChildMaterials(const Engine::Transform& node);
@@ -43,6 +52,14 @@ public:
     static bool EqualPosition(const glm::vec3& a, const glm::vec3& b);
 
     static constexpr double kPositionTolerance = 0.0001;
+
+    // How long an animator's play takes, the animators it chains included: the largest
+    // of its own duration (plus its start delay when withDelay), the total with delay of
+    // each start animation, and its own plus the total with delay of each finish
+    // animation. Loops are not counted. An animator met again while its own total is
+    // still being worked out (A finishes into B, B into A) counts as 0, so chains that
+    // loop end. A missing animator is 0.
+    static float TotalDuration(const ZentrovaAnimator* animator, bool withDelay);
 };
 
 }  // namespace Zentrova::Framework

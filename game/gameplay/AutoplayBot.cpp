@@ -13,6 +13,7 @@
 #include "framework/events/GameEventManager.h"
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Platform.h"
 #include "game/gameplay/Player.h"
 
@@ -116,9 +117,15 @@ void AutoplayBot::LateUpdate() {
 
     if (!gm->gameStarted) {
         targetIdx_ = tappedIdx_ = -1;
-        if (gm->phase() != GameManager::Phase::Idle || started_ != finished_) {
+        if (gm->phase() != GameManager::Phase::Idle) {
             idleFrames_ = 0;
             return;
+        }
+        // A start that did not take (a menu still opening swallowed the tap) is tried again.
+        if (started_ != finished_) {
+            if (++idleFrames_ < 60) return;
+            idleFrames_ = 0;
+            --started_;
         }
         if (finished_ >= runs) {
             if (!quitAsked_ && requestQuit) requestQuit();
@@ -128,8 +135,16 @@ void AutoplayBot::LateUpdate() {
         // A short breath between runs, as a player would take.
         if (++idleFrames_ < 20) return;
         idleFrames_ = 0;
+        // An end-of-run screen waiting for the player is continued first.
+        if (GameplayLinks::screens && GameplayLinks::screens->ContinueFromEndScreen()) return;
         ++started_;
-        Tap();
+        // The menu's start control, when a menu is up; otherwise a tap starts the run.
+        if (GameplayLinks::screens && GameplayLinks::screens->IsMainMenuOpen()) {
+            GameplayLinks::screens->CloseMainMenu();
+            gm->GameStart();
+        } else {
+            Tap();
+        }
         return;
     }
 

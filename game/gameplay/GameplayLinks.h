@@ -96,6 +96,9 @@ public:
     virtual void ShowScore(int score) = 0;
     // Whether the pointer at this window position is over an interface element.
     virtual bool IsPointerOverUI(float x, float y) const = 0;
+    // Closes an end-of-run screen that waits for the player, as its continue
+    // control does (the autoplay bot's way on); false when none is open.
+    virtual bool ContinueFromEndScreen() { return false; }
 };
 
 // The rating prompt.

@@ -52,8 +52,8 @@ const Look kLooks[] = {
 
 // Popups hang this far in front of the camera, under the score.
 constexpr float kPopupDepth = 16.0f;
-constexpr float kPopupHeight = 4.6f;
-constexpr float kPopupSpacing = -1.3f;
+constexpr float kPopupHeight = 3.1f;
+constexpr float kPopupSpacing = -0.95f;
 
 Engine::AuthoredTween Tween(std::string id, std::string property, glm::vec4 from, glm::vec4 to, float duration,
                             Engine::Ease ease, float delay = 0.0f) {
@@ -109,7 +109,7 @@ Engine::GameObject* AddBurst(Engine::Scene& scene, Engine::Transform& parent, co
 Engine::TextMesh* AddPopup(Engine::Scene& scene, Engine::Transform* camera, const Look& look) {
     Engine::GameObject* popup = scene.CreateObject(std::string("Popup") + ScoreIndicator::KindName(look.kind), camera);
     popup->transform().SetLocalPosition(glm::vec3(0.0f, kPopupHeight, kPopupDepth));
-    Engine::TextMesh* text = Label(*popup, look.popup, 96, 0.0125f, glm::mix(look.color, glm::vec4(1.0f), 0.15f),
+    Engine::TextMesh* text = Label(*popup, look.popup, 96, 0.0075f, glm::mix(look.color, glm::vec4(1.0f), 0.15f),
                                    Engine::TextAnchor::MiddleCenter);
     popup->AddComponent<ScoreIndicatorText>();
     popup->AddComponent<ScoreIndicatorOffset>()->staticHeight = kPopupSpacing;
@@ -136,9 +136,10 @@ void AddMarker(Engine::Scene& scene, Engine::Transform* camera, const Look& look
     visual->AddComponent<Engine::MeshRenderer>(Engine::Mesh::Cube(glm::vec3(3.2f, 0.08f, 0.08f)), bar);
     Engine::GameObject* glow = scene.CreateObject("Band", &visual->transform());
     glow->AddComponent<Engine::MeshRenderer>(Engine::Mesh::Cube(glm::vec3(3.4f, 0.34f, 0.02f)), band);
+    // The word sits centred on the bar, so it stays on screen on the narrowest phone.
     Engine::GameObject* word = scene.CreateObject("Label", &visual->transform());
-    word->transform().SetLocalPosition(glm::vec3(1.9f, 0.0f, 0.0f));
-    marker->valueLabel = Label(*word, look.label, 64, 0.011f, look.color, Engine::TextAnchor::MiddleLeft);
+    word->transform().SetLocalPosition(glm::vec3(0.0f, 0.14f, 0.0f));
+    marker->valueLabel = Label(*word, look.label, 64, 0.0075f, look.color, Engine::TextAnchor::LowerCenter);
     marker->labelPrefix = look.label;
     visual->SetActive(false);
 

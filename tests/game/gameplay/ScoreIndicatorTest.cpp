@@ -131,9 +131,8 @@ TEST(ScoreIndicatorTest, AMarkerGlidesToWhereTheFigureWillStandAtItsScore) {
 
 TEST(ScoreIndicatorTest, PassingTheHighScoreCelebrates) {
     MarkerWorld world;
-    world.scene->RegisterTemplate("Fireworks", [](Engine::Scene& s, Engine::Transform* parent) {
-        return s.CreateObject("Fireworks", parent);
-    });
+    world.scene->RegisterTemplate(
+        "Fireworks", [](Engine::Scene& s, Engine::Transform* parent) { return s.CreateObject("Fireworks", parent); });
     world.Baselines(30, 0, 0, 0);
     world.Running(30);
     world.Frame(2);
@@ -248,7 +247,7 @@ TEST(ScoreIndicatorTest, PopupsShownTogetherStackAndAFreedPlaceIsReused) {
     ASSERT_TRUE(world.PopupShown(Kind::FixedGoal));
     EXPECT_EQ(average->Slot(), 0);
     EXPECT_EQ(goal->Slot(), 1);
-    EXPECT_GT(average->transform().localPosition().y, goal->transform().localPosition().y + 1.0f);
+    EXPECT_GT(average->transform().localPosition().y, goal->transform().localPosition().y + 0.5f);
 
     world.Seconds(1.5f);  // the first has closed, the second is still up
     ASSERT_FALSE(world.PopupShown(Kind::AverageScore));

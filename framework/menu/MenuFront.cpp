@@ -1,0 +1,58 @@
+#include "framework/menu/MenuFront.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Text.h"
+#include "framework/events/GameEventManager.h"
+#include "framework/menu/ReloadReceiver.h"
+#include "framework/stats/StatManager.h"
+
+namespace Zentrova::Framework::Menu {
+
+using Events::GameEventManager;
+using Events::Handler;
+
+void MenuFront::Start() {
+    DoStart();
+    Reload();
+    Invoke("OpenMenu", 1.0f, [this] {
+        OpenMenu();
+        Reload();
+    });
+    GameEventManager& bus = GameEventManager::Instance();
+    bus.Subscribe("OnGameEnd", Handler::Of(this, &MenuFront::OnGameEnd));
+    bus.Subscribe("OnGameStart", Handler::Of(this, &MenuFront::OnGameStart));
+    if (!Stats::StatManager::InstanceExists()) return;
+    Stats::StatManager* stats = Stats::StatManager::Instance();
+    for (const std::string* name : {&ScoreName, &ScoreBestName}) {
+        Stats::Stat* stat = stats->GetStatFromName(*name);
+        if (!stat) continue;
+        const Handler reload =
+            Handler::Named(this, "Reload." + *name, [this](const void*, const Events::GameEventArgs&) { Reload(); });
+        bus.Subscribe(stat->GetStatUpdateEvent(), reload);
+    }
+}
+
+int MenuFront::ReadStat(const std::string& name) {
+    if (!Stats::StatManager::InstanceExists()) return 0;
+    try {
+        return Stats::StatManager::Instance()->GetStatValue(name).GetInt();
+    } catch (const std::exception& e) {
+        Engine::Log::Warning("MenuFront: the statistic \"" + name + "\" is not a number (" + e.what() + "); showing 0");
+        return 0;
+    }
+}
+
+void MenuFront::Reload() {
+    const int score = ReadStat(ScoreName);
+    const int best = ReadStat(ScoreBestName);
+    if (score != 0 || firstUpdate) {
+        if (Engine::Text* t = scoreCurrent.Get()) t->SetText(std::to_string(score));
+        firstUpdate = false;
+    }
+    if (Engine::Text* t = scoreBest.Get()) t->SetText(std::to_string(best));
+    for (ReloadReceiver* receiver : gameObject().GetComponentsInChildren<ReloadReceiver>(true))
+        receiver->OnReloadEvent();
+}
+
+}  // namespace Zentrova::Framework::Menu

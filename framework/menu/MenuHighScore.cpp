@@ -1,0 +1,107 @@
+#include "framework/menu/MenuHighScore.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/localization/Localization.h"
+#include "engine/localization/LocalizedText.h"
+#include "engine/ui/Text.h"
+#include "framework/animation/ZentrovaAnimator.h"
+#include "framework/events/GameEventManager.h"
+#include "framework/stats/StatManager.h"
+
+namespace Zentrova::Framework::Menu {
+
+using Events::GameEventArgs;
+using Events::GameEventManager;
+using Events::Handler;
+
+namespace {
+std::optional<int> IntArg(const GameEventArgs& args, int index) {
+    const auto arg = args.GetArg(index);
+    if (!arg || !arg->IsInt()) return std::nullopt;
+    return arg->AsInt();
+}
+}  // namespace
+
+void MenuHighScore::Start() {
+    DoStart();
+    GameEventManager& bus = GameEventManager::Instance();
+    bus.SubscribeWithPriority("OnGameEnd", Handler::Of(this, &MenuHighScore::OnGameEnd), kChainPriority);
+    bus.Subscribe("OnGameStart", Handler::Of(this, &MenuHighScore::OnGameStart));
+}
+
+void MenuHighScore::OnDestroy() {
+    if (!GameEventManager::InstanceExists()) return;
+    GameEventManager& bus = GameEventManager::Instance();
+    bus.UnsubscribeWithPriority("OnGameEnd", Handler::Of(this, &MenuHighScore::OnGameEnd));
+    bus.Unsubscribe("OnGameStart", Handler::Of(this, &MenuHighScore::OnGameStart));
+}
+
+void MenuHighScore::OnGameStart() {
+    bestBeforeRun.reset();
+    if (readBest) {
+        bestBeforeRun = readBest();
+        return;
+    }
+    if (!Stats::StatManager::InstanceExists()) return;
+    try {
+        bestBeforeRun = Stats::StatManager::Instance()->GetStatValue(bestScoreStatName).GetInt();
+    } catch (const std::exception& e) {
+        Engine::Log::Warning("MenuHighScore: \"" + bestScoreStatName + "\" is not a number (" + e.what() + ")");
+    }
+}
+
+void MenuHighScore::OnGameEnd(const GameEventArgs& eventArgs) {
+    args = eventArgs;
+    holdingChain_ = true;
+    std::optional<int> score = IntArg(args, 0);
+    std::optional<int> high = IntArg(args, 1);
+    if (!high) {
+        // Not the two numbers the screen reads: the game's own marker.
+        score = readRunScore ? readRunScore() : std::nullopt;
+        high = bestBeforeRun;
+    }
+    if (!score || !high || *high >= *score) {
+        ContinueChain();
+        return;
+    }
+    OpenMenu();
+    if (Engine::Text* title = highScoreText.Get()) {
+        if (auto* localized = title->gameObject().GetComponent<Engine::LocalizedText>())
+            localized->SetTerm(newHighScoreTerm);
+        else
+            title->SetText(Engine::Localization::Main().Translate(newHighScoreTerm));
+    }
+    if (Engine::Text* value = highScoreValueText.Get()) value->SetText(std::to_string(*score));
+}
+
+void MenuHighScore::CloseMenu() {
+    MenuScreenBase::CloseMenu();
+    ContinueChain();
+}
+
+void MenuHighScore::ContinueChain() {
+    // Once per link: a second close (or a close without a held chain) must not call
+    // the next router a second time.
+    if (!holdingChain_) return;
+    holdingChain_ = false;
+    GameEventManager::Instance().NotifyWithPriority("OnGameEnd", args, false);
+}
+
+void MenuHighScore::PlayAnimationNormal() {
+    const auto list = animationSequence;
+    for (const auto& ref : list)
+        if (ZentrovaAnimator* a = ref.Get()) a->DoAnimate();
+}
+
+void MenuHighScore::PlayAnimationReverse() {
+    const auto list = animationSequence;
+    for (const auto& ref : list)
+        if (ZentrovaAnimator* a = ref.Get()) a->DoAnimateBackwards();
+}
+
+void MenuHighScore::ShareHighScore() {
+    Invoke("OpenShareBox", delayShareBox, [this] { OpenShareBox(); });
+}
+
+}  // namespace Zentrova::Framework::Menu

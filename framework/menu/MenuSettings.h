@@ -1,0 +1,50 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "framework/menu/MenuScreenBase.h"
+
+namespace Engine {
+class Toggle;
+}
+namespace Zentrova::Framework {
+class AudioMixerGroupSettings;
+}
+
+namespace Zentrova::Framework::Menu {
+
+// Settings: the sound-effect and music switches (mixer groups) and the links to the
+// store page and the studio's pages.
+class MenuSettings : public MenuScreenBase {
+public:
+    Engine::Weak<AudioMixerGroupSettings> SFX_mixerGroupSettings;
+    Engine::Weak<AudioMixerGroupSettings> Music_mixerGroupSettings;
+    Engine::Weak<Engine::Toggle> SFX_toggle;
+    Engine::Weak<Engine::Toggle> Music_toggle;
+    std::string TwitterURL;
+    std::string TwitterPage;
+    std::string FacebookURL;
+    std::string FacebookPage;
+    bool hasLeftApp = false;
+    // Groups looked up by name when the switches were not given.
+    std::string sfxGroupName = "SFX";
+    std::string musicGroupName = "Music";
+
+    void RateUs();
+    void LikeUs();
+    void FollowUs();
+    // The program calls this when the app is paused or resumed.
+    void OnApplicationPause(bool paused);
+
+protected:
+    void Start() override;
+
+private:
+    void Bind(Engine::Weak<Engine::Toggle>& toggle, Engine::Weak<AudioMixerGroupSettings>& group,
+              const std::string& groupName);
+    Engine::Routine LikeUsSequence();
+    Engine::Routine FollowUsSequence();
+};
+
+}  // namespace Zentrova::Framework::Menu

@@ -1,0 +1,37 @@
+#include "framework/utility/ButtonClickSpamPrevention.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+
+void ButtonClickSpamPrevention::Awake() {
+    Engine::CanvasGroup* group = GetComponent<Engine::CanvasGroup>();
+    // Without a group of its own there is nothing to switch: give it one.
+    if (!group) group = gameObject().AddComponent<Engine::CanvasGroup>();
+    canvasGroup = group;
+    if (auto* button = gameObject().GetComponentInChildren<Engine::Button>(true)) {
+        Engine::Weak<ButtonClickSpamPrevention> self(this);
+        button->onClick.Add([self] {
+            if (auto* guard = self.Get()) guard->OnClick();
+        });
+    }
+}
+
+void ButtonClickSpamPrevention::Block() {
+    if (Engine::CanvasGroup* group = canvasGroup.Get()) group->SetInteractable(false).SetBlocksRaycasts(false);
+}
+
+void ButtonClickSpamPrevention::OnClick() {
+    Block();
+    CancelInvoke("SetInteractable");
+    Invoke("SetInteractable", clickIgnoreDuration, [this] { SetInteractable(); });
+}
+
+void ButtonClickSpamPrevention::SetInteractable() {
+    if (Engine::CanvasGroup* group = canvasGroup.Get()) group->SetInteractable(true).SetBlocksRaycasts(true);
+}
+
+void ButtonClickSpamPrevention::OnDisable() {
+    Block();
+    CancelInvoke("SetInteractable");
+}

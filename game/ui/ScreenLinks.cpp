@@ -1,0 +1,112 @@
+#include "game/ui/ScreenLinks.h"
+
+#include "game/gameplay/PerfectJumpCounterUI.h"
+
+#include "engine/core/Scene.h"
+#include "engine/platform/Input.h"
+#include "engine/render/TextMesh.h"
+#include "engine/ui/EventSystem.h"
+#include "framework/menu/MenuFront.h"
+#include "framework/menu/MenuHighScore.h"
+#include "framework/menu/MenuSettings.h"
+#include "game/gameplay/ChunksManager.h"
+#include "game/gameplay/GameManager.h"
+
+namespace Zentrova::Torvella::UI {
+
+using Gameplay::GameManager;
+using Gameplay::GameplayLinks;
+
+void ScreenLinks::OnEnable() {
+    GameplayLinks::screens = this;
+}
+
+void ScreenLinks::OnDisable() {
+    if (GameplayLinks::screens == this) GameplayLinks::screens = nullptr;
+}
+
+bool ScreenLinks::IsMainMenuOpen() const {
+    const auto* menu = front.Get();
+    return menu && menu->IsOpen();
+}
+
+void ScreenLinks::OpenMainMenu() {
+    auto* menu = front.Get();
+    if (!menu) return;
+    // A fresh figure for the next run, as opening the menu always gives.
+    if (GameManager* gm = GameManager::instance; gm && gm->recreateFigure) gm->recreateFigure();
+    menu->OpenMenuWithDelay();
+}
+
+void ScreenLinks::CloseMainMenu() {
+    if (auto* menu = front.Get(); menu && menu->IsOpen()) menu->CloseMenu();
+}
+
+void ScreenLinks::ShowPerfectCounter(int count) {
+    if (auto* counter = PerfectJumpCounterUI::instance) counter->Show(count);
+}
+
+void ScreenLinks::HidePerfectCounter() {
+    if (auto* counter = PerfectJumpCounterUI::instance) counter->Hide();
+}
+
+bool ScreenLinks::ContinueFromEndScreen() {
+    auto* screen = highScore.Get();
+    if (!screen || !screen->IsOpen()) return false;
+    CloseHighScore();
+    return true;
+}
+
+bool ScreenLinks::IsPointerOverUI(float x, float y) const {
+    return Engine::EventSystem::Of(scene()).IsPointerOverUI({x, y});
+}
+
+void ScreenLinks::StartRun() {
+    GameManager* gm = GameManager::instance;
+    if (!gm || gm->gameStarted || gm->phase() != GameManager::Phase::Idle) return;
+    if (auto* open = settings.Get(); open && open->IsOpen()) return;
+    CloseMainMenu();
+    gm->GameStart();
+}
+
+void ScreenLinks::ShowRunScore(bool show) {
+    Level::ChunksManager* chunks = Level::ChunksManager::instance;
+    if (!chunks) return;
+    if (Engine::TextMesh* score = chunks->scoreCounter.Get()) score->gameObject().SetActive(show);
+}
+
+void ScreenLinks::OpenSettings() {
+    if (auto* s = settings.Get(); s && !s->IsOpen()) s->OpenMenu();
+}
+
+void ScreenLinks::CloseSettings() {
+    if (auto* s = settings.Get(); s && s->IsOpen() && !s->isAnimating) s->CloseMenu();
+}
+
+void ScreenLinks::CloseHighScore() {
+    if (auto* h = highScore.Get(); h && h->IsOpen() && !h->isAnimating) h->CloseMenu();
+}
+
+void ScreenLinks::RateUs() {
+    if (auto* s = settings.Get()) s->RateUs();
+}
+
+void ScreenLinks::LikeUs() {
+    if (auto* s = settings.Get()) s->LikeUs();
+}
+
+void ScreenLinks::FollowUs() {
+    if (auto* s = settings.Get()) s->FollowUs();
+}
+
+void ScreenLinks::Update() {
+    const Engine::Input* input = scene().GetSystem<Engine::Input>();
+    if (!input || !input->BackPressed()) return;
+    if (auto* s = settings.Get(); s && s->IsOpen()) {
+        CloseSettings();
+        return;
+    }
+    CloseHighScore();
+}
+
+}  // namespace Zentrova::Torvella::UI
