@@ -1,5 +1,7 @@
 #include "engine/render/GlRenderer.h"
 
+#include "engine/render/GlProgram.h"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -23,23 +25,6 @@ namespace Engine {
 
 namespace {
 
-GLuint Compile(GLenum type, const std::string& source, const char* what) {
-    GLuint s = glCreateShader(type);
-    const char* src = source.c_str();
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::Error(std::string("Renderer: the ") + what + " shader does not compile: " + log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 struct Program {
     GLuint id = 0;
     GLint Loc(const char* name) const { return id ? glGetUniformLocation(id, name) : -1; }
@@ -47,30 +32,8 @@ struct Program {
 
 Program Link(const char* vertex, const char* fragmentBody, const char* what) {
     std::string frag = std::string("#version 330 core\n") + GlShaders::kCommon + fragmentBody;
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, what);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, frag, what);
     Program p;
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return p;
-    }
-    GLuint id = glCreateProgram();
-    glAttachShader(id, vs);
-    glAttachShader(id, fs);
-    glLinkProgram(id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(id, sizeof log, nullptr, log);
-        Log::Error(std::string("Renderer: the ") + what + " program does not link: " + log);
-        glDeleteProgram(id);
-        return p;
-    }
-    p.id = id;
+    p.id = BuildGlProgram(vertex, frag, what);
     return p;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ui/UiRenderer.h"
 
+#include "engine/render/GlProgram.h"
+
 #include <epoxy/gl.h>
 
 #include <cstddef>
@@ -109,22 +111,6 @@ void main() {
 }
 )";
 
-unsigned Compile(GLenum type, const char* source) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::Error(std::string("UiRenderer: shader did not compile: ") + log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 }  // namespace
 
 UiRenderer::UiRenderer() = default;
@@ -157,27 +143,8 @@ bool UiRenderer::Ensure() {
     }
     if (program_) return true;
     if (failed_) return false;
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        failed_ = true;
-        return false;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        Log::Error(std::string("UiRenderer: shader did not link: ") + log);
-        glDeleteProgram(p);
+    GLuint p = BuildGlProgram(kVertex, kFragment, "interface");
+    if (!p) {
         failed_ = true;
         return false;
     }

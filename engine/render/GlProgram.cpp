@@ -1,0 +1,54 @@
+#include "engine/render/GlProgram.h"
+
+#include <epoxy/gl.h>
+
+#include "engine/core/Log.h"
+
+namespace Engine {
+
+namespace {
+GLuint CompileStage(GLenum type, const std::string& source, const std::string& what) {
+    GLuint s = glCreateShader(type);
+    const char* src = source.c_str();
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error("Renderer: the " + what + " shader does not compile: " + log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+}  // namespace
+
+unsigned BuildGlProgram(const std::string& vertexSource, const std::string& fragmentSource, const std::string& what) {
+    GLuint vs = CompileStage(GL_VERTEX_SHADER, vertexSource, what);
+    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, what);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    GLuint id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(id, sizeof log, nullptr, log);
+        Log::Error("Renderer: the " + what + " program does not link: " + log);
+        glDeleteProgram(id);
+        return 0;
+    }
+    return id;
+}
+
+}  // namespace Engine
