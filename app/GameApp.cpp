@@ -25,6 +25,7 @@
 #include "game/audio/VibrationManager.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/ScoreIndicatorSetup.h"
+#include "game/level_manager/LevelsSetup.h"
 #include "game/ui/Menus.h"
 
 namespace Torvella {
@@ -107,6 +108,7 @@ int RunScene(const Options& options) {
             std::fflush(stdout);
         };
         Zentrova::Torvella::BuildGameScene(scene, setup);
+        Zentrova::Torvella::BuildLevels(scene, options.level);
         Zentrova::Torvella::BuildStatsAndCurrency(scene);
         // After the camera exists: the marker popups hang on it.
         Zentrova::Torvella::Gameplay::BuildScoreMarkers(scene);

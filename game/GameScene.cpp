@@ -380,10 +380,6 @@ void BuildGameScene(Engine::Scene& scene, const GameSetup& setup) {
         gm->recreateFigure = nullptr;
     }
 
-    if (!setup.level.empty())
-        Engine::Log::Warning("Preset levels are not part of this build yet; \"" + setup.level +
-                             "\" is ignored and the endless run is played");
-
     if (setup.autoplayRuns > 0) {
         Engine::GameObject* botObject = scene.CreateObject("Autoplay");
         auto* bot = botObject->AddComponent<Gameplay::AutoplayBot>();
