@@ -12,12 +12,15 @@
 #include "engine/render/TextMesh.h"
 #include "engine/storage/Settings.h"
 #include "engine/storage/Storage.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "game/gameplay/CurrencyObject.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Platform.h"
 #include "game/gameplay/Player.h"
+
+using Zentrova::Framework::Events::EventNames;
 
 namespace Zentrova::Torvella::Level {
 
@@ -420,7 +423,7 @@ void ChunksManager::platformOnPlace(Platform& block) {
     if (y > lastPlaced) {
         if (StandardMode()) {
             int base = GameplayLinks::leveling ? GameplayLinks::leveling->BaseScore() : 1;
-            Events::GameEventManager::Instance().Notify("OnScoreIncrease", {base});
+            Events::GameEventManager::Instance().Notify(EventNames::OnScoreIncrease, {base});
             SetScore(_score + base);
         }
         lastPlaced = y;

@@ -18,12 +18,15 @@
 #include "engine/storage/Settings.h"
 #include "engine/storage/Storage.h"
 #include "engine/storage/Transaction.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Player.h"
 #include "host/DesktopPublisher.h"
+
+using Zentrova::Framework::Events::EventNames;
 
 namespace Zentrova::Torvella::Gameplay {
 
@@ -129,7 +132,7 @@ void GameManager::Start() {
     auto& storage = Engine::Storage::Current();
     auto& settings = storage.Settings();
     if (settings.GetInt("PPFirstTime", 1) == 1) {
-        Bus().Notify("UpdateCurrency", {StartCurrency, kRewardCode});
+        Bus().Notify(EventNames::UpdateCurrency, {StartCurrency, kRewardCode});
         settings.SetInt("PPFirstTime", 0);
         settings.Flush();
         firstOpen = true;
@@ -227,7 +230,7 @@ void GameManager::GameStartInit() {
     clearedGame = false;
     if (gameMode == GameMode::Standard) {
         cachedLevelNumber = levelNumber;
-        Bus().Notify("OnGameStart");
+        Bus().Notify(EventNames::OnGameStart);
     }
     if (!(GameplayLinks::LevelingActive() && (GameplayLinks::StillAlive() || gameMode != GameMode::Standard))) {
         if (chunksManager) chunksManager->SetScore(0);
@@ -348,12 +351,12 @@ void GameManager::GameOver(bool instant) {
         const int jumps = player ? player->jumpCount : 0;
         const int perfect = player ? player->perfectJumpCount : 0;
         const int coins = player ? player->currencyCount : 0;
-        Bus().Notify("UpdateJumps", {jumps});
-        Bus().Notify("UpdatePerfectJumps", {perfect});
-        Bus().Notify("UpdateScore", {score});
-        Bus().Notify("UpdateCurrency", {coins});
-        Bus().Notify("UpdateRuns", {1});
-        Bus().Notify("OnDeath");
+        Bus().Notify(EventNames::UpdateJumps, {jumps});
+        Bus().Notify(EventNames::UpdatePerfectJumps, {perfect});
+        Bus().Notify(EventNames::UpdateScore, {score});
+        Bus().Notify(EventNames::UpdateCurrency, {coins});
+        Bus().Notify(EventNames::UpdateRuns, {1});
+        Bus().Notify(EventNames::OnDeath);
         if (GameplayLinks::stats) GameplayLinks::stats->SaveAllStatsAsyncDelay(0.5f);
         if (GameplayLinks::characters) GameplayLinks::characters->UnlockCharactersBasedOnUnlockRequirements();
         if (instant || !camera) {
@@ -402,7 +405,7 @@ void GameManager::runCompleted() {
         if (preset && GameplayLinks::levels && !GameplayLinks::levels->ActiveLevelCompletedBefore() &&
             CurrencyEnabled()) {
             const int coins = player ? player->currencyCount : 0;
-            Bus().Notify("UpdateCurrency", {coins + levelCompleteReward, kRewardCode});
+            Bus().Notify(EventNames::UpdateCurrency, {coins + levelCompleteReward, kRewardCode});
             if (GameplayLinks::screens) GameplayLinks::screens->ShowCurrencyReward(levelCompleteReward);
             if (GameplayLinks::stats) GameplayLinks::stats->SaveAllStatsAsyncDelay(0);
         }
@@ -460,7 +463,7 @@ void GameManager::delayedReset() {
     if (chunksManager) chunksManager->removeOldRun();
     if (CameraFollow* camera = CameraFollow::instance) camera->resetDistance();
     phase_ = Phase::Idle;
-    Bus().NotifyWithPriority("OnGameEnd", {1}, true);
+    Bus().NotifyWithPriority(EventNames::OnGameEnd, {1}, true);
     if (GameplayLinks::leveling) GameplayLinks::leveling->UpdateIndicators();
     if (GameplayLinks::scoreMarkers) GameplayLinks::scoreMarkers->OnEnd();
 }

@@ -14,6 +14,7 @@
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/tween/TweenAnimation.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "game/fx/PerfectJumpParticles.h"
 #include "game/gameplay/CameraFollow.h"
@@ -21,6 +22,8 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Platform.h"
+
+using Zentrova::Framework::Events::EventNames;
 
 namespace Zentrova::Torvella::Gameplay {
 
@@ -89,9 +92,9 @@ void Player::Start() {
     // Eyes may have been assigned after the figure was enabled.
     if (eyesPositions.size() < std::min<size_t>(eyes.size(), 2)) OnEnable();
     if (!subscribed_) {
-        Bus().Subscribe("OnReviveAccepted", Events::Handler::Of(this, &Player::OnReviveAccepted));
-        Bus().Subscribe("OnReviveUnsuccessful", Events::Handler::Of(this, &Player::OnReviveDeclined));
-        Bus().Subscribe("OnReviveRefused", Events::Handler::Of(this, &Player::OnReviveDeclined));
+        Bus().Subscribe(EventNames::OnReviveAccepted, Events::Handler::Of(this, &Player::OnReviveAccepted));
+        Bus().Subscribe(EventNames::OnReviveUnsuccessful, Events::Handler::Of(this, &Player::OnReviveDeclined));
+        Bus().Subscribe(EventNames::OnReviveRefused, Events::Handler::Of(this, &Player::OnReviveDeclined));
         subscribed_ = true;
     }
     CreatePools();
@@ -99,9 +102,9 @@ void Player::Start() {
 
 void Player::OnDestroy() {
     if (subscribed_) {
-        Bus().Unsubscribe("OnReviveAccepted", Events::Handler::Of(this, &Player::OnReviveAccepted));
-        Bus().Unsubscribe("OnReviveUnsuccessful", Events::Handler::Of(this, &Player::OnReviveDeclined));
-        Bus().Unsubscribe("OnReviveRefused", Events::Handler::Of(this, &Player::OnReviveDeclined));
+        Bus().Unsubscribe(EventNames::OnReviveAccepted, Events::Handler::Of(this, &Player::OnReviveAccepted));
+        Bus().Unsubscribe(EventNames::OnReviveUnsuccessful, Events::Handler::Of(this, &Player::OnReviveDeclined));
+        Bus().Unsubscribe(EventNames::OnReviveRefused, Events::Handler::Of(this, &Player::OnReviveDeclined));
         subscribed_ = false;
     }
     for (auto& e : activeEffects)
@@ -212,7 +215,7 @@ void Player::Jump() {
     Engine::SoundRequests::PlaySound("CharacterJump");
     Engine::SoundRequests::PlaySound("Jump");
     jumpCount += 1;
-    Bus().Notify("OnJump", {1});
+    Bus().Notify(EventNames::OnJump, {1});
 }
 
 Engine::Routine Player::JumpMotion(float speed) {
@@ -431,7 +434,7 @@ bool Player::HandlePerfectJump(Platform& block) {
                 Engine::SoundRequests::PlaySound("theme" + std::to_string(ThemeNumber()) + "Cheer");
             if (mode == GameMode::Standard && GameplayLinks::screens)
                 GameplayLinks::screens->ShowPerfectCounter(PerfectJumpTotal - 1);
-            if (mode == GameMode::Standard) Bus().Notify("OnScoreIncrease", {stage.Score});
+            if (mode == GameMode::Standard) Bus().Notify(EventNames::OnScoreIncrease, {stage.Score});
             if (spawner) spawner->SetScore(spawner->Score() + stage.Score);
             if (!stage.Animation().empty()) {
                 const glm::vec3 at(0.0f, block.transform().position().y + 0.5f, transform().position().z - 0.65f);
@@ -445,7 +448,7 @@ bool Player::HandlePerfectJump(Platform& block) {
                 }
             }
             perfectJumpCount += 1;
-            Bus().Notify("OnPerfectJump", {1});
+            Bus().Notify(EventNames::OnPerfectJump, {1});
             Engine::SoundRequests::PlaySound("Perfect");
             for (auto& p : Platforms)
                 if (Platform* streakBlock = p.Get()) streakBlock->Flash();
@@ -492,7 +495,7 @@ void Player::Death(bool reset) {
         if (camera && spawner)
             camera->moveOutRevive(spawner->calculateContainerBoundsEndless(), 0);
         else
-            Bus().Notify("OnReviveRequestEvent");
+            Bus().Notify(EventNames::OnReviveRequestEvent);
     }
     if (rb) {
         rb->SetConstraints(Engine::RigidbodyConstraints::None);

@@ -1,16 +1,19 @@
 #include "game/gameplay/ScoreIndicatorManager.h"
 
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "framework/events/Handler.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/ScoreIndicator.h"
+
+using Zentrova::Framework::Events::EventNames;
 
 namespace Zentrova::Torvella::Gameplay {
 
 void ScoreIndicatorManager::AwakeSingleton() {
     GameplayLinks::scoreMarkers = this;
     Framework::Events::GameEventManager::Instance().Subscribe(
-        "OnGameStart", Framework::Events::Handler::Of(this, &ScoreIndicatorManager::OnGameStart));
+        EventNames::OnGameStart, Framework::Events::Handler::Of(this, &ScoreIndicatorManager::OnGameStart));
 }
 
 void ScoreIndicatorManager::OnGameStart(const Framework::Events::GameEventArgs&) {

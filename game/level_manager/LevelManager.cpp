@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/storage/Storage.h"
 #include "engine/storage/Transaction.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "framework/saving/SaveManager.h"
 #include "game/gameplay/CameraFollow.h"
@@ -13,6 +14,8 @@
 #include "game/gameplay/GameManager.h"
 #include "game/themes/Theme.h"
 #include "game/themes/ThemeBuilder.h"
+
+using Zentrova::Framework::Events::EventNames;
 
 namespace Zentrova::Torvella::LevelManager {
 
@@ -38,7 +41,7 @@ void LevelManager::Awake() {
     instance = this;
     GameplayLinks::levels = this;
     Framework::Events::GameEventManager::Instance().Subscribe(
-        "OnGameStart", Framework::Events::Handler::Of(this, &LevelManager::OnGameStart));
+        EventNames::OnGameStart, Framework::Events::Handler::Of(this, &LevelManager::OnGameStart));
     subscribed_ = true;
 }
 
@@ -46,7 +49,7 @@ void LevelManager::OnDestroy() {
     RestoreEndlessTower();
     if (subscribed_)
         Framework::Events::GameEventManager::Instance().Unsubscribe(
-            "OnGameStart", Framework::Events::Handler::Of(this, &LevelManager::OnGameStart));
+            EventNames::OnGameStart, Framework::Events::Handler::Of(this, &LevelManager::OnGameStart));
     subscribed_ = false;
     if (instance == this) instance = nullptr;
     if (GameplayLinks::levels == this) GameplayLinks::levels = nullptr;
@@ -171,7 +174,7 @@ void LevelManager::ActiveLevelCompleted() {
         return;
     }
     if (!GetLevelCompleted(ActiveCategoryID, ActiveLevelID))
-        Framework::Events::GameEventManager::Instance().Notify("OnLevelCompleted", {1});
+        Framework::Events::GameEventManager::Instance().Notify(EventNames::OnLevelCompleted, {1});
     SendLevelCompletedAnalytics();
     if (GameManager* gm = GameManager::instance) gm->UpdateTimeScale(true);
     SaveLevelCompleted(ActiveCategoryID, ActiveLevelID, true);

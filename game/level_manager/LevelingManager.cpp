@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "framework/saving/SaveManager.h"
 #include "game/gameplay/ChunksManager.h"
@@ -19,6 +20,8 @@
 #include "game/gameplay/ScoreIndicatorOffset.h"
 #include "game/level_manager/LevelManager.h"
 #include "host/DesktopPublisher.h"
+
+using Zentrova::Framework::Events::EventNames;
 
 using Zentrova::Framework::Saving::SaveManager;
 using Zentrova::Torvella::Gameplay::GameManager;
@@ -32,7 +35,7 @@ void LevelingManager::Awake() {
     Instance = this;
     GameplayLinks::leveling = this;
     Zentrova::Framework::Events::GameEventManager::Instance().Subscribe(
-        "OnGameStart", Zentrova::Framework::Events::Handler::Of(this, &LevelingManager::OnGameStart));
+        EventNames::OnGameStart, Zentrova::Framework::Events::Handler::Of(this, &LevelingManager::OnGameStart));
     if (SaveManager::Exists(currentLevelSaveKey)) {
         const int32_t stored = SaveManager::Load<int32_t>(currentLevelSaveKey);
         if (stored >= 1 && stored <= kMaxLevel) {
@@ -60,7 +63,7 @@ void LevelingManager::OnGameStart(const Zentrova::Framework::Events::GameEventAr
 
 void LevelingManager::OnDestroy() {
     Zentrova::Framework::Events::GameEventManager::Instance().Unsubscribe(
-        "OnGameStart", Zentrova::Framework::Events::Handler::Of(this, &LevelingManager::OnGameStart));
+        EventNames::OnGameStart, Zentrova::Framework::Events::Handler::Of(this, &LevelingManager::OnGameStart));
     if (Instance == this) Instance = nullptr;
     if (GameplayLinks::leveling == this) GameplayLinks::leveling = nullptr;
 }
