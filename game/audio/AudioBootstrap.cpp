@@ -2,22 +2,13 @@
 
 #include "engine/audio/SoundLibrary.h"
 #include "engine/core/Log.h"
-#include "engine/platform/DesktopHaptics.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/SoundRequests.h"
-#include "framework/audio/AudioContext.h"
-#include "game/audio/AndroidHapticFeedbackManager.h"
 #include "game/audio/SoundLibraryRequests.h"
 #include "game/audio/VibrationRequests.h"
 
 namespace Zentrova::Torvella::Audio {
-
-std::unique_ptr<AudioRuntime> AudioRuntime::Create(bool mute, bool headless) {
-    Options options;
-    options.mute = mute;
-    options.headless = headless;
-    return Create(options);
-}
 
 std::unique_ptr<AudioRuntime> AudioRuntime::Create(const Options& options) {
     return std::unique_ptr<AudioRuntime>(new AudioRuntime(options));
@@ -33,24 +24,16 @@ AudioRuntime::AudioRuntime(const Options& options) {
         if (loaded_ == 0) Engine::Log::Error("Audio: no sounds were loaded from content; the game plays none");
     }
 
-    Engine::DesktopHaptics::Options hapticsOptions;
-    hapticsOptions.useControllers = !options.headless;
-    haptics_ = std::make_unique<Engine::DesktopHaptics>(hapticsOptions);
     requests_ = std::make_unique<SoundLibraryRequests>(*library_);
     vibration_ = std::make_unique<VibrationRequests>();
-
-    Engine::SoundRequests::SetCurrent(requests_.get());
-    Framework::AudioContext::Set(library_.get());
-    Engine::Haptics::SetCurrent(vibration_.get());
-    AndroidHapticFeedbackManager::SetView(haptics_.get());
 }
 
-AudioRuntime::~AudioRuntime() {
-    // Only what is still ours: a newer runtime may have plugged in its own.
-    if (Engine::SoundRequests::Current() == requests_.get()) Engine::SoundRequests::SetCurrent(nullptr);
-    if (Framework::AudioContext::Current() == library_.get()) Framework::AudioContext::Clear();
-    if (Engine::Haptics::Current() == vibration_.get()) Engine::Haptics::SetCurrent(nullptr);
-    if (AndroidHapticFeedbackManager::View() == haptics_.get()) AndroidHapticFeedbackManager::SetView(nullptr);
+AudioRuntime::~AudioRuntime() = default;
+
+void AudioRuntime::Attach(Engine::Scene& scene) {
+    libraryPlug_.Plug(scene.services(), library_.get());
+    requestsPlug_.Plug(scene.services(), requests_.get());
+    vibrationPlug_.Plug(scene.services(), vibration_.get());
 }
 
 void AudioRuntime::Update(float unscaledDt) {

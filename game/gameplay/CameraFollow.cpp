@@ -20,15 +20,11 @@ using Zentrova::Framework::Events::EventNames;
 
 namespace Zentrova::Torvella::Gameplay {
 
-CameraFollow* CameraFollow::instance = nullptr;
-
 void CameraFollow::Awake() {
-    instance = this;
+    Engine::Provide<CameraFollow>(*this, this);
 }
 
-void CameraFollow::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void CameraFollow::OnDestroy() {}
 
 void CameraFollow::Start() {
     RecordStart();

@@ -30,8 +30,6 @@ using Gameplay::GameplayLinks;
 using Gameplay::Player;
 namespace Events = Zentrova::Framework::Events;
 
-ChunksManager* ChunksManager::instance = nullptr;
-
 namespace {
 // Block body size when a template has no renderer to measure.
 const glm::vec3 kDefaultBlockSize{3.0f, 1.0f, 3.0f};
@@ -43,7 +41,7 @@ bool WakeAfter(const auto& a, const auto& b) {
 }  // namespace
 
 void ChunksManager::Awake() {
-    instance = this;
+    Engine::Provide<ChunksManager>(*this, this);
     auto& settings = Engine::Storage::Current().Settings();
     highScore = settings.GetInt("PPHighScore", 0);
     averageScore = settings.GetFloat("PPAverageScore", 0.0f);
@@ -51,9 +49,7 @@ void ChunksManager::Awake() {
     previousScore = settings.GetInt("PPScore", 0);
 }
 
-void ChunksManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void ChunksManager::OnDestroy() {}
 
 void ChunksManager::Start() {
     GameManager* gm = GameManager::instance;

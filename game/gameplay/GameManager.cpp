@@ -24,7 +24,6 @@
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Player.h"
-#include "host/DesktopPublisher.h"
 
 using Zentrova::Framework::Events::EventNames;
 
@@ -32,8 +31,6 @@ namespace Zentrova::Torvella::Gameplay {
 
 using Level::ChunksManager;
 namespace Events = Zentrova::Framework::Events;
-
-GameManager* GameManager::instance = nullptr;
 
 namespace {
 Events::GameEventManager& Bus() {
@@ -58,17 +55,15 @@ Engine::Bounds FigureBounds(Player* player) {
 }  // namespace
 
 void GameManager::Awake() {
-    const bool currency = DesktopPublisher::CohortName() == "Currency";
+    const bool currency = GameplayLinks::CohortName() == "Currency";
     challengesEnabled = currency;
     currencyEnabled = currency;
     time().SetTargetFrameRate(60);
-    instance = this;
+    Engine::Provide<GameManager>(*this, this);
     chunksManager = GetComponent<ChunksManager>();
 }
 
-void GameManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void GameManager::OnDestroy() {}
 
 int GameManager::DayNumber(std::chrono::system_clock::time_point when) {
     using namespace std::chrono;

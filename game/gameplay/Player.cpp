@@ -31,7 +31,6 @@ using Level::ChunksManager;
 using Level::Platform;
 namespace Events = Zentrova::Framework::Events;
 
-Player* Player::Instance = nullptr;
 Engine::Weak<Engine::GameObject> Player::poolInstance;
 Engine::Weak<Engine::GameObject> Player::poolInstance1;
 Engine::Weak<Engine::GameObject> Player::poolInstance2;
@@ -78,7 +77,7 @@ bool Player::RunGoing() const {
 }
 
 void Player::OnEnable() {
-    Instance = this;
+    Engine::Provide<Player>(*this, this);
     rb = GetComponent<Engine::RigidBody>();
     c = GetComponent<Engine::Collider>();
     eyesPositions.clear();
@@ -110,7 +109,6 @@ void Player::OnDestroy() {
     for (auto& e : activeEffects)
         if (e) scene().Destroy(e.Get());
     if (feverModeObject) scene().Destroy(feverModeObject.Get());
-    if (Instance == this) Instance = nullptr;
 }
 
 void Player::CreatePools() {
@@ -193,7 +191,7 @@ void Player::StartGame() {
         rb->SetIsKinematic(false);
         ZeroVelocity();
     }
-    cameraFollow = CameraFollow::instance;
+    cameraFollow = CameraFollow::instance.get();
     CancelInvoke("handleEyes");
     Invoke("handleEyes", 0.2f, [this] { handleEyes(0, false); });
     if (GameManager* gm = GameManager::instance) perfectLenience = gm->PerfectJumpPrecision;

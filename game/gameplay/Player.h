@@ -8,6 +8,7 @@
 #include "engine/core/Curve.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SceneService.h"
 
 namespace Engine {
 class Animator;
@@ -43,7 +44,7 @@ struct PerfectJumpSequence {
 // and fever mode, the eyes that look toward the next block, death and revive.
 class Player : public Engine::Component {
 public:
-    static Player* Instance;
+    static inline Engine::SceneService<Player> Instance;
 
     // What a failed contact leaves behind, for the revive.
     struct DeathContact {

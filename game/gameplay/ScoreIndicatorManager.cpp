@@ -11,7 +11,7 @@ using Zentrova::Framework::Events::EventNames;
 namespace Zentrova::Torvella::Gameplay {
 
 void ScoreIndicatorManager::AwakeSingleton() {
-    GameplayLinks::scoreMarkers = this;
+    Engine::Provide<IScoreMarkers>(*this, this);
     Framework::Events::GameEventManager::Instance().Subscribe(
         EventNames::OnGameStart, Framework::Events::Handler::Of(this, &ScoreIndicatorManager::OnGameStart));
 }
@@ -22,9 +22,7 @@ void ScoreIndicatorManager::OnGameStart(const Framework::Events::GameEventArgs&)
         if (ScoreIndicator* m = marker.Get()) m->Rearm();
 }
 
-void ScoreIndicatorManager::OnDestroy() {
-    if (GameplayLinks::scoreMarkers == this) GameplayLinks::scoreMarkers = nullptr;
-}
+void ScoreIndicatorManager::OnDestroy() {}
 
 int ScoreIndicatorManager::PointCount() const {
     if (!GameplayLinks::LevelingActive()) return kDefaultPointCount;

@@ -25,8 +25,6 @@ using Gameplay::GameplayLinks;
 using Level::ChunksManager;
 using Saving = Zentrova::Framework::Saving::SaveManager;
 
-LevelManager* LevelManager::instance = nullptr;
-
 namespace {
 std::string Describe(const Level::LevelCategory& category, int level) {
     return "\"" + category.Name + "\" level " + std::to_string(level + 1);
@@ -38,8 +36,8 @@ std::string LevelManager::CompleteKey(int category, int level) {
 }
 
 void LevelManager::Awake() {
-    instance = this;
-    GameplayLinks::levels = this;
+    Engine::Provide<LevelManager>(*this, this);
+    Engine::Provide<ILevels>(*this, this);
     Framework::Events::GameEventManager::Instance().Subscribe(
         EventNames::OnGameStart, Framework::Events::Handler::Of(this, &LevelManager::OnGameStart));
     subscribed_ = true;
@@ -51,8 +49,6 @@ void LevelManager::OnDestroy() {
         Framework::Events::GameEventManager::Instance().Unsubscribe(
             EventNames::OnGameStart, Framework::Events::Handler::Of(this, &LevelManager::OnGameStart));
     subscribed_ = false;
-    if (instance == this) instance = nullptr;
-    if (GameplayLinks::levels == this) GameplayLinks::levels = nullptr;
 }
 
 bool LevelManager::TowerTopped() {

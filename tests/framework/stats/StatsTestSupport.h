@@ -15,7 +15,6 @@
 #include "framework/saving/SaveManager.h"
 #include "framework/stats/StatManager.h"
 #include "framework/stats/StatsData.h"
-#include "framework/utility/SceneContext.h"
 
 namespace Zentrova::Framework::Stats {
 // Readable values in test failures.
@@ -73,16 +72,12 @@ public:
 // A scene on its own in-memory store, made current, with a clock the test sets.
 class StatsWorld {
 public:
-    StatsWorld() : storage_(Engine::Storage::OpenInMemory()) {
-        Engine::Storage::SetCurrent(storage_.get());
+    StatsWorld() : storage_(Engine::Storage::OpenInMemory()), current_(*storage_) {
         Zentrova::Framework::Saving::SaveManager::SetSaveController(
             std::make_shared<Zentrova::Framework::Saving::FileSaveController>());
         NewScene();
     }
-    ~StatsWorld() {
-        EndScene();
-        Engine::Storage::SetCurrent(nullptr);
-    }
+    ~StatsWorld() { EndScene(); }
     StatsWorld(const StatsWorld&) = delete;
     StatsWorld& operator=(const StatsWorld&) = delete;
 
@@ -122,7 +117,7 @@ public:
 private:
     void NewScene() {
         scene_ = std::make_unique<Engine::Scene>();
-        context_ = std::make_unique<Zentrova::Framework::Utility::SceneContext::Scope>(*scene_);
+        context_ = std::make_unique<Engine::Scene::CurrentScope>(*scene_);
         scene_->time().SetClock([this] { return now_; });
     }
     void EndScene() {
@@ -131,8 +126,9 @@ private:
     }
 
     std::unique_ptr<Engine::Storage> storage_;
+    Engine::Storage::ThreadScope current_;
     std::unique_ptr<Engine::Scene> scene_;
-    std::unique_ptr<Zentrova::Framework::Utility::SceneContext::Scope> context_;
+    std::unique_ptr<Engine::Scene::CurrentScope> context_;
     std::chrono::system_clock::time_point now_ = std::chrono::system_clock::now();
 };
 

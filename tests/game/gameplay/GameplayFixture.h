@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/NullPlatform.h"
 #include "engine/platform/SoundRequests.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -21,7 +22,6 @@
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Platform.h"
 #include "game/gameplay/Player.h"
-#include "host/DesktopPublisher.h"
 
 namespace GameplayTest {
 
@@ -65,13 +65,16 @@ public:
 // Records sound requests by id.
 class SoundLog : public Engine::SoundRequests {
 public:
-    SoundLog() { Engine::SoundRequests::SetCurrent(this); }
-    ~SoundLog() override { Engine::SoundRequests::SetCurrent(nullptr); }
+    // Takes the sound requests of the current scene for as long as it lives.
+    SoundLog() : plug_(Engine::Scene::Current()->services(), this) {}
     void Play(std::string_view id) override { played.emplace_back(id); }
     void Stop(std::string_view) override {}
     void SetPitch(std::string_view, float) override {}
     void ResetPitch(std::string_view) override {}
     std::vector<std::string> played;
+
+private:
+    Engine::ServicePlug<Engine::SoundRequests> plug_;
 };
 
 // A scene with the run's managers and a figure, on its own in-memory store,
@@ -80,9 +83,10 @@ public:
 class World {
 public:
     World() : storage_(Engine::Storage::OpenInMemory()) {
-        Engine::Storage::SetCurrent(storage_.get());
-        DesktopPublisher::SetCohort("");  // no coins unless a test turns them on
         scene = std::make_unique<Engine::Scene>();
+        // No cohort: no coins unless a test turns them on.
+        platform.Attach(*scene);
+        scene->services().Provide<Engine::Storage>(storage_.get(), nullptr);
         scene->time().SetFixedDeltaTime(1.0f / 60.0f);
         input = scene->AddSystem<Engine::Input>();
         scene->AddSystem<Engine::PhysicsWorld>();
@@ -111,11 +115,7 @@ public:
         player = figure->AddComponent<Player>();
         log = scene->CreateObject("EventLog")->AddComponent<EventLog>();
     }
-    ~World() {
-        scene.reset();
-        GameplayLinks::ClearAll();
-        Engine::Storage::SetCurrent(nullptr);
-    }
+    ~World() { scene.reset(); }
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
@@ -133,6 +133,10 @@ public:
         chunks->InitValues(0);
         chunks->StartGame();
     }
+
+    // The scene's platform: the content folder in memory, no data folder; its cohort
+    // turns coins on.
+    Engine::NullPlatform platform;
 
 private:
     std::unique_ptr<Engine::Storage> storage_;

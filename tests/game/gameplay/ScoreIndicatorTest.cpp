@@ -20,12 +20,15 @@ using Zentrova::Torvella::Gameplay::ScoreIndicatorOffset;
 using Zentrova::Torvella::UI::PerfectJumpCounterUI;
 using Kind = ScoreIndicator::IndicatorStat;
 
+// Takes the haptic requests of the current scene for as long as it lives.
 class HapticsLog : public Engine::Haptics {
 public:
-    HapticsLog() { Engine::Haptics::SetCurrent(this); }
-    ~HapticsLog() override { Engine::Haptics::SetCurrent(nullptr); }
+    HapticsLog() : plug_(Engine::Scene::Current()->services(), this) {}
     void Request(std::string_view kind) override { requested.emplace_back(kind); }
     std::vector<std::string> requested;
+
+private:
+    Engine::ServicePlug<Engine::Haptics> plug_;
 };
 
 // Only the menu question matters to the markers.
@@ -192,7 +195,8 @@ TEST(ScoreIndicatorTest, AGoalPassedJustBeforeTheEndDoesNotMoveTheNextRunsFirstG
 TEST(ScoreIndicatorTest, MenusHideEveryMarkerAndReArmIt) {
     MarkerWorld world;
     MenuScreens screens;
-    GameplayLinks::screens = &screens;
+    Engine::ServicePlug<Zentrova::Torvella::Gameplay::IScreens> screensPlug(Engine::Scene::Current()->services(),
+                                                                            &screens);
     world.Baselines(50, 0, 0, 0);
     world.Running(51);
     world.Frame(60);
@@ -204,7 +208,6 @@ TEST(ScoreIndicatorTest, MenusHideEveryMarkerAndReArmIt) {
         EXPECT_FALSE(world.Marker(k).Shown());
         EXPECT_FALSE(world.Marker(k).ScoreAchieved);
     }
-    GameplayLinks::screens = nullptr;
 }
 
 TEST(ScoreIndicatorTest, ANewRunReArmsMarkersPassedInTheLastOne) {
