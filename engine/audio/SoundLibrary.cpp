@@ -96,7 +96,7 @@ int SoundLibrary::LoadDirectory(const std::filesystem::path& folder) {
 }
 
 int SoundLibrary::LoadDefaultContent() {
-    return LoadDirectory(SoundContentLoader::DefaultFolder());
+    return Load(SoundContentLoader::LoadContent());
 }
 
 int SoundLibrary::ResolveGroup(std::string_view id, std::string_view group) const {

@@ -1,6 +1,7 @@
 #include "engine/core/Content.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -16,9 +17,12 @@ std::filesystem::path& RootOverride() {
     return p;
 }
 
+std::atomic<uint64_t> gDefaultUses{0};
+
 FolderContentSource& DefaultSource() {
     static FolderContentSource source(Content::Root());
     if (source.root() != Content::Root()) source = FolderContentSource(Content::Root());
+    ++gDefaultUses;
     return source;
 }
 }  // namespace
@@ -33,6 +37,10 @@ std::filesystem::path Root() {
 
 void SetRoot(std::filesystem::path root) {
     RootOverride() = std::move(root);
+}
+
+uint64_t DefaultSourceUses() {
+    return gDefaultUses.load();
 }
 
 ContentSource& Source() {

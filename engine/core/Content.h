@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
@@ -30,6 +31,9 @@ std::filesystem::path Root();
 void SetRoot(std::filesystem::path root);
 // The source content is read from now.
 ContentSource& Source();
+// How often content fell through to the default folder (no scene, or a scene without
+// a content source): a game on another platform must never need it.
+uint64_t DefaultSourceUses();
 // Parses content/<relative>; throws ContentError (missing file, bad JSON with its line).
 nlohmann::json Load(const std::string& relative);
 // The file's bytes as they are; nullopt when there is none.

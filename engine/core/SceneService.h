@@ -26,6 +26,23 @@ public:
     operator T*() const { return get(); }
 };
 
+// Static state that belongs to each scene rather than to the process: one T per scene,
+// made on first use and destroyed with the scene. With no scene at all (tools) there is
+// one T for the process.
+//     struct Pool { Engine::Weak<Engine::GameObject> burst; };
+//     static inline Engine::SceneLocal<Pool> pool;
+//     pool->burst = made;
+template <class T>
+class SceneLocal {
+public:
+    T& get() const {
+        if (Scene* scene = Scene::Current()) return scene->services().Own<T>();
+        static T outside;
+        return outside;
+    }
+    T* operator->() const { return &get(); }
+};
+
 // Registers `impl` as the T of the owner's scene until the owner is destroyed.
 template <class T>
 void Provide(Component& owner, T* impl) {

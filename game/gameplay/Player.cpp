@@ -31,11 +31,6 @@ using Level::ChunksManager;
 using Level::Platform;
 namespace Events = Zentrova::Framework::Events;
 
-Engine::Weak<Engine::GameObject> Player::poolInstance;
-Engine::Weak<Engine::GameObject> Player::poolInstance1;
-Engine::Weak<Engine::GameObject> Player::poolInstance2;
-int Player::lastID = -1;
-
 namespace {
 const glm::vec3 kFarAway{99999.0f, 99999.0f, 99999.0f};
 
@@ -116,25 +111,27 @@ void Player::CreatePools() {
     // so no landing ever pays for creating an effect.
     if (PerfectJumpSequences.empty()) return;
     const PerfectJumpSequence& first = PerfectJumpSequences.front();
-    if (!first.Animation().empty() && !poolInstance) {
+    if (!first.Animation().empty() && !effectPool->poolInstance) {
         if (Engine::GameObject* burst = InstantiatePool(first.Animation(), kFarAway, glm::quat(1, 0, 0, 0)))
             if (auto* particles = burst->GetComponentInChildren<FX::PerfectJumpParticles>(true))
                 particles->PlayParticles(0);
     }
     if (!PerfectJumpBonusText.empty()) {
-        if (!poolInstance1) InstantiatePoolAlternate(PerfectJumpBonusText, kFarAway, glm::quat(1, 0, 0, 0), "+0");
-        if (!poolInstance2) InstantiatePoolAlternate(PerfectJumpBonusText, kFarAway, glm::quat(1, 0, 0, 0), "+0");
+        if (!effectPool->poolInstance1)
+            InstantiatePoolAlternate(PerfectJumpBonusText, kFarAway, glm::quat(1, 0, 0, 0), "+0");
+        if (!effectPool->poolInstance2)
+            InstantiatePoolAlternate(PerfectJumpBonusText, kFarAway, glm::quat(1, 0, 0, 0), "+0");
     }
 }
 
 Engine::GameObject* Player::InstantiatePool(const std::string& templateName, const glm::vec3& position,
                                             const glm::quat& rotation) {
-    Engine::GameObject* instance = poolInstance.Get();
+    Engine::GameObject* instance = effectPool->poolInstance.Get();
     if (!instance) {
         instance = scene().Instantiate(templateName);
         if (!instance) return nullptr;
         instance->AddComponent<PooledEffect>();
-        poolInstance = instance;
+        effectPool->poolInstance = instance;
     }
     instance->transform().SetPosition(position);
     instance->transform().SetRotation(rotation);
@@ -145,8 +142,9 @@ Engine::GameObject* Player::InstantiatePool(const std::string& templateName, con
 
 Engine::GameObject* Player::InstantiatePoolAlternate(const std::string& templateName, const glm::vec3& position,
                                                      const glm::quat& rotation, const std::string& text) {
-    lastID = lastID == 0 ? 1 : 0;
-    Engine::Weak<Engine::GameObject>& slot = lastID == 0 ? poolInstance1 : poolInstance2;
+    effectPool->lastID = effectPool->lastID == 0 ? 1 : 0;
+    Engine::Weak<Engine::GameObject>& slot =
+        effectPool->lastID == 0 ? effectPool->poolInstance1 : effectPool->poolInstance2;
     Engine::GameObject* instance = slot.Get();
     const bool fresh = !instance;
     if (fresh) {

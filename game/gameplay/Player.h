@@ -96,8 +96,12 @@ public:
     glm::vec3 startPosition{0.0f};
     glm::quat startRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool perfectJump = false;
-    static Engine::Weak<Engine::GameObject> poolInstance, poolInstance1, poolInstance2;
-    static int lastID;
+    // Shared by every figure of a scene (a figure is made again for each run).
+    struct EffectPool {
+        Engine::Weak<Engine::GameObject> poolInstance, poolInstance1, poolInstance2;
+        int lastID = -1;
+    };
+    static inline Engine::SceneLocal<EffectPool> effectPool;
 
     Engine::Animator* animator();
 

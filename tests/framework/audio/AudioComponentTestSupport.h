@@ -15,27 +15,12 @@
 #include "engine/storage/Settings.h"
 #include "engine/storage/Storage.h"
 #include "framework/audio/AudioContext.h"
+#include "support/Recorders.h"
 
 namespace AudioComponentTest {
 
 // Every sound request as one line: "play:Jump", "stop:x", "pitch:x=1.5", "reset:x".
-class RecordingSounds : public Engine::SoundRequests {
-public:
-    // Takes the sound requests of the current scene for as long as it lives.
-    RecordingSounds() : plug_(Engine::Scene::Current()->services(), this) {}
-
-    void Play(std::string_view id) override { calls.push_back("play:" + std::string(id)); }
-    void Stop(std::string_view id) override { calls.push_back("stop:" + std::string(id)); }
-    void SetPitch(std::string_view id, float p) override {
-        calls.push_back("pitch:" + std::string(id) + "=" + std::to_string(p));
-    }
-    void ResetPitch(std::string_view id) override { calls.push_back("reset:" + std::string(id)); }
-
-    std::vector<std::string> calls;
-
-private:
-    Engine::ServicePlug<Engine::SoundRequests> plug_;
-};
+using RecordingSounds = TorvellaTest::SoundLog;
 
 // A store made current while it lives (in memory unless a folder is given).
 class CurrentStore {

@@ -15,6 +15,7 @@
 #include "framework/saving/SaveManager.h"
 #include "framework/stats/StatManager.h"
 #include "framework/stats/StatsData.h"
+#include "support/Recorders.h"
 
 namespace Zentrova::Framework::Stats {
 // Readable values in test failures.
@@ -46,28 +47,7 @@ inline std::shared_ptr<Stat> MakeStat(std::string name, std::string event, StatT
     return s;
 }
 
-// Keeps the arguments of every notification of the names it listens to.
-class EventLog : public Engine::Component {
-public:
-    struct Entry {
-        std::string name;
-        std::vector<Events::EventArg> args;
-    };
-    std::vector<Entry> entries;
-
-    void Listen(const std::vector<std::string>& names) {
-        for (const std::string& name : names)
-            Events::GameEventManager::Instance().Subscribe(
-                name, Events::Handler::Named(this, name, [this, name](const void*, const Events::GameEventArgs& a) {
-                    entries.push_back({name, a.GetArgs()});
-                }));
-    }
-    int Count(const std::string& name) const {
-        int n = 0;
-        for (const auto& e : entries) n += e.name == name;
-        return n;
-    }
-};
+using TorvellaTest::EventLog;
 
 // A scene on its own in-memory store, made current, with a clock the test sets.
 class StatsWorld {

@@ -22,6 +22,7 @@
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Platform.h"
 #include "game/gameplay/Player.h"
+#include "support/Recorders.h"
 
 namespace GameplayTest {
 
@@ -34,48 +35,8 @@ using Zentrova::Torvella::Level::ChunksManager;
 using Zentrova::Torvella::Level::Platform;
 using Zentrova::Torvella::Level::PlatformValues;
 
-// Keeps the events it listens to, in the order they arrive.
-class EventLog : public Engine::Component {
-public:
-    struct Entry {
-        std::string name;
-        std::vector<Events::EventArg> args;
-    };
-    std::vector<Entry> entries;
-
-    void Listen(const std::vector<std::string>& names) {
-        for (const std::string& name : names)
-            Events::GameEventManager::Instance().Subscribe(
-                name, Events::Handler::Named(this, name, [this, name](const void*, const Events::GameEventArgs& a) {
-                    entries.push_back({name, a.GetArgs()});
-                }));
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> out;
-        for (const auto& e : entries) out.push_back(e.name);
-        return out;
-    }
-    int Count(const std::string& name) const {
-        int n = 0;
-        for (const auto& e : entries) n += e.name == name;
-        return n;
-    }
-};
-
-// Records sound requests by id.
-class SoundLog : public Engine::SoundRequests {
-public:
-    // Takes the sound requests of the current scene for as long as it lives.
-    SoundLog() : plug_(Engine::Scene::Current()->services(), this) {}
-    void Play(std::string_view id) override { played.emplace_back(id); }
-    void Stop(std::string_view) override {}
-    void SetPitch(std::string_view, float) override {}
-    void ResetPitch(std::string_view) override {}
-    std::vector<std::string> played;
-
-private:
-    Engine::ServicePlug<Engine::SoundRequests> plug_;
-};
+using TorvellaTest::EventLog;
+using TorvellaTest::SoundLog;
 
 // A scene with the run's managers and a figure, on its own in-memory store,
 // without content: a plain "Block" template (a cube at the block radius) and

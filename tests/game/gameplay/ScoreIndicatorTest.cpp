@@ -20,16 +20,7 @@ using Zentrova::Torvella::Gameplay::ScoreIndicatorOffset;
 using Zentrova::Torvella::UI::PerfectJumpCounterUI;
 using Kind = ScoreIndicator::IndicatorStat;
 
-// Takes the haptic requests of the current scene for as long as it lives.
-class HapticsLog : public Engine::Haptics {
-public:
-    HapticsLog() : plug_(Engine::Scene::Current()->services(), this) {}
-    void Request(std::string_view kind) override { requested.emplace_back(kind); }
-    std::vector<std::string> requested;
-
-private:
-    Engine::ServicePlug<Engine::Haptics> plug_;
-};
+using TorvellaTest::HapticsLog;
 
 // Only the menu question matters to the markers.
 class MenuScreens : public Zentrova::Torvella::Gameplay::IScreens {
