@@ -96,8 +96,8 @@ TEST(StatManagerTest, ValuesListsCountsAndDatesSurviveARestart) {
     EXPECT_EQ(manager->GetStatFromName("AverageTopScore")->values,
               (std::vector<StatValue>{StatValue(10.0f), StatValue(20.0f), StatValue(60.0f)}));
     ASSERT_TRUE(manager->GetStatFromName("RunsToday")->statDate);
-    // The average keeps counting from where it was.
-    bus.Notify("UpdateScore", {70});
+    // The average keeps counting from where it was (on the bus of the new scene).
+    GameEventManager::Instance().Notify("UpdateScore", {70});
     EXPECT_EQ(manager->GetStatValue("AverageScore"), StatValue(40.0f));
 }
 
