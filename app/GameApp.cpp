@@ -12,6 +12,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Backend.h"
+#include "engine/platform/DesktopSoundProbe.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/SdlBackend.h"
 #include "engine/render/RenderSystem.h"
@@ -77,7 +78,12 @@ int RunScene(const Options& options) {
     }
 
     // Sound outlives the scene too: components stop their sounds while it is torn down.
-    auto audio = Zentrova::Torvella::Audio::AudioRuntime::Create(options.mute, options.headless);
+    Zentrova::Torvella::Audio::AudioRuntime::Options audioOptions;
+    audioOptions.mute = options.mute;
+    audioOptions.headless = options.headless;
+    audioOptions.dataFolder = Engine::Storage::DataFolder(options.dataDir);
+    audioOptions.deviceProbe = Engine::DesktopSoundOutputLikely;
+    auto audio = Zentrova::Torvella::Audio::AudioRuntime::Create(audioOptions);
 
     int code = 0;
     {

@@ -195,7 +195,10 @@ std::filesystem::path RecordingPath(const char* name) {
         env.Set("ALSOFT_DRIVERS", "wave");
         CurrentStore store;
         store.Settings().SetInt("PPMuteAudio", gameMute ? 1 : 0);
-        auto audio = AudioRuntime::Create(false, true);
+        AudioRuntime::Options options;
+        options.headless = true;
+        auto audio = AudioRuntime::Create(options);
+        audio->WaitUntilReady();
         if (!audio->library().HasDevice()) std::_Exit(3);
 
         Engine::Scene scene;
