@@ -109,8 +109,8 @@ int SoundLibrary::Load(const SoundContent& content, const LoadOptions& options) 
     renderOptions.cacheFolder = options.cacheFolder;
     renderOptions.pruneCache = options.pruneCache;
     renderOptions.threads = options.threads;
-    // Loading in the foreground may take the whole machine; in the background one
-    // core is left to the main thread (the renderer's own default).
+    // Loading in the foreground may take the whole machine; in the background the
+    // renderer's own default leaves most of it to the game.
     if (!options.background && renderOptions.threads <= 0)
         renderOptions.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     renderers_.push_back(std::make_unique<SoundRenderer>(std::move(jobs), renderOptions));

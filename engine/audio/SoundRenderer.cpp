@@ -26,22 +26,27 @@ void SoundRenderer::Start() {
     started_ = true;
     if (jobs_.empty()) return;
     int threads = options_.threads;
-    if (threads <= 0) threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 8);
+    if (threads <= 0) threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4);
     threads = std::min<int>(threads, static_cast<int>(jobs_.size()));
-    workers_.reserve(threads);
-    for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+    // The caller starts one thread; that one starts the others, so the caller
+    // (the main thread, at the end of a frame) does not pay for them all.
+    coordinator_ = std::thread([this, threads] {
+        std::vector<std::thread> helpers;
+        helpers.reserve(threads - 1);
+        for (int t = 1; t < threads && !cancel_; ++t) helpers.emplace_back([this] { Work(); });
+        Work();
+        for (std::thread& t : helpers) t.join();
+    });
 }
 
 SoundRenderer::~SoundRenderer() {
     cancel_ = true;
-    for (std::thread& t : workers_)
-        if (t.joinable()) t.join();
+    if (coordinator_.joinable()) coordinator_.join();
 }
 
 void SoundRenderer::Wait() {
     Start();
-    for (std::thread& t : workers_)
-        if (t.joinable()) t.join();
+    if (coordinator_.joinable()) coordinator_.join();
 }
 
 void SoundRenderer::TakeFinished(std::vector<Result>& out, size_t maxSamples) {

@@ -38,7 +38,7 @@ public:
         std::filesystem::path cacheFolder;  // empty: no cache
         // This batch is everything that uses the folder: remove other clips' files.
         bool pruneCache = false;
-        int threads = 0;  // 0: one fewer than the machine's cores, at most 8
+        int threads = 0;  // 0: half the machine's cores, at most 4
     };
 
     // Nothing runs before Start.
@@ -75,7 +75,7 @@ private:
     size_t finished_ = 0;         // guarded by mutex_
     size_t taken_ = 0;            // main thread only
     bool started_ = false;        // main thread only
-    std::vector<std::thread> workers_;
+    std::thread coordinator_;     // joins the other workers before it ends
 };
 
 }  // namespace Engine
