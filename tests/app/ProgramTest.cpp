@@ -169,19 +169,28 @@ TEST(ProgramTest, SoundsAreCachedInTheDataFolderAndDamagedFilesRepaired) {
         Engine::AudioDevice device;
         if (!device.IsOpen()) GTEST_SKIP() << "no OpenAL device, not even the null one";
     }
-    // Real time, so the background work has the time it takes before the program quits.
-    const std::string args = " --headless --realtime --frames 90 --log-level error --data-dir " + dir.string();
-    Result first = RunProgram(args);
-    ASSERT_EQ(first.code, 0) << first.out;
-    EXPECT_EQ(wholeFiles(), static_cast<int>(lengths.size()));
+    // Real time, so the background work has time before the program quits. A launch
+    // that quits mid-render keeps what it finished and the next one goes on from
+    // there; a slow build (sanitizers) gets longer launches until it is done.
+    auto launchUntilCached = [&] {
+        for (int frames = 60; frames <= 60 * 32; frames *= 2) {
+            Result r = RunProgram("--headless --realtime --log-level error --frames " + std::to_string(frames) +
+                                  " --data-dir " + dir.string());
+            EXPECT_EQ(r.code, 0) << r.out;
+            if (r.code != 0 || wholeFiles() == static_cast<int>(lengths.size())) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(launchUntilCached());
+    ASSERT_EQ(wholeFiles(), static_cast<int>(lengths.size()));
 
     const uint64_t musicKey = Engine::SoundCache::Key(content.music.front());
     const auto musicFile = Engine::SoundCache::FileFor(cache, musicKey);
     std::filesystem::resize_file(musicFile, std::filesystem::file_size(musicFile) - 3);
     std::ofstream(Engine::SoundCache::FileFor(cache, Engine::SoundCache::Key(content.sounds.front())), std::ios::trunc)
         << "not samples";
-    Result second = RunProgram(args);
-    EXPECT_EQ(second.code, 0) << second.out;
+    EXPECT_EQ(wholeFiles(), static_cast<int>(lengths.size()) - 2);
+    EXPECT_TRUE(launchUntilCached());
     EXPECT_EQ(wholeFiles(), static_cast<int>(lengths.size()));
 
     auto muted = FreshDir("sound-cache-muted");
