@@ -9,25 +9,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Backend.h"
-#include "engine/platform/DesktopSoundProbe.h"
+#include "engine/platform/DesktopPlatform.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/SdlBackend.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/Storage.h"
-#include "engine/tween/TweenSystem.h"
-#include "framework/utility/SceneContext.h"
-#include "game/GameScene.h"
-#include "game/StatsSetup.h"
+#include "game/Game.h"
 #include "game/audio/AudioBootstrap.h"
-#include "game/audio/AudioSceneObjects.h"
-#include "game/audio/VibrationManager.h"
-#include "game/gameplay/GameManager.h"
-#include "game/gameplay/ScoreIndicatorSetup.h"
-#include "game/level_manager/LevelsSetup.h"
-#include "game/ui/Menus.h"
+#include "host/DesktopPublisher.h"
 
 namespace Torvella {
 
@@ -77,57 +68,44 @@ int RunScene(const Options& options) {
         backend = std::move(sdl);
     }
 
-    // Sound outlives the scene too: components stop their sounds while it is torn down.
-    Zentrova::Torvella::Audio::AudioRuntime::Options audioOptions;
-    audioOptions.mute = options.mute;
-    audioOptions.headless = options.headless;
-    audioOptions.dataFolder = Engine::Storage::DataFolder(options.dataDir);
-    audioOptions.deviceProbe = Engine::DesktopSoundOutputLikely;
-    auto audio = Zentrova::Torvella::Audio::AudioRuntime::Create(audioOptions);
+    Engine::DesktopPlatform::Options po;
+    po.dataDir = options.dataDir;
+    po.headless = options.headless;
+    Engine::DesktopPlatform platform(po);
+    platform.SetPublisher(std::make_unique<DesktopPublisher>(options.cohort));
+    if (window) window->SetLifecycleQueue(&platform.LifecycleEvents());
 
     int code = 0;
     {
-        Engine::Scene scene;
-        Zentrova::Framework::Utility::SceneContext::Scope context(scene);
-        if (options.now) {
-            auto t = ParseIsoDateTime(*options.now);
-            scene.time().SetFixedStart(std::chrono::system_clock::from_time_t(static_cast<std::time_t>(*t)));
-        }
-        scene.time().SetTargetFrameRate(options.fps);
-        Engine::Input* input = scene.AddSystem<Engine::Input>();
-        input->SetScreenSize({options.windowWidth, options.windowHeight}, {options.windowWidth, options.windowHeight});
-        scene.AddSystem<Engine::PhysicsWorld>();
-        scene.AddSystem<Engine::TweenSystem>();
-        auto* render = scene.AddSystem<Engine::RenderSystem>(scene);
-        if (window) window->AttachRenderer(*render);
-
-        Engine::App app(scene, *backend, *input);
-        Engine::App::InstallSignalHandlers();
-
-        Zentrova::Torvella::GameSetup setup;
-        setup.cohort = options.cohort;
-        setup.autoplayRuns = options.autoplay;
-        setup.level = options.level;
-        setup.requestQuit = [&app] { app.RequestQuit(); };
-        setup.printLine = [](const std::string& line) {
+        Engine::App* appRef = nullptr;
+        Zentrova::Torvella::GameOptions go;
+        go.autoplayRuns = options.autoplay;
+        go.level = options.level;
+        go.towerBlocks = options.towerBlocks;
+        go.mute = options.mute;
+        go.fps = options.fps;
+        go.screenWidth = options.windowWidth;
+        go.screenHeight = options.windowHeight;
+        if (options.now)
+            go.now = std::chrono::system_clock::from_time_t(static_cast<std::time_t>(*ParseIsoDateTime(*options.now)));
+        go.requestQuit = [&appRef] {
+            if (appRef) appRef->RequestQuit();
+        };
+        go.printLine = [](const std::string& line) {
             std::fputs((line + "\n").c_str(), stdout);
             std::fflush(stdout);
         };
-        Zentrova::Torvella::BuildGameScene(scene, setup);
-        Zentrova::Torvella::BuildLevels(scene, options.level);
-        Zentrova::Torvella::BuildStatsAndCurrency(scene);
-        // After the camera exists: the marker popups hang on it.
-        Zentrova::Torvella::Gameplay::BuildScoreMarkers(scene);
-        // A fixed tower of that many blocks, built whole at run start, instead of the growing one.
-        if (auto* gm = Zentrova::Torvella::Gameplay::GameManager::instance; gm && options.towerBlocks > 0) {
-            gm->endlessLevelNumber = 0;
-            gm->levelNumber = options.towerBlocks;
-        }
-        auto audioObjects = Zentrova::Torvella::Audio::CreateAudioObjects(scene);
-        // The desktop host is a testing host: feedback reaches the desktop haptics back-end.
-        if (audioObjects.vibration) audioObjects.vibration->useAndroidVibrationForTesting = true;
-        // After the audio objects: the settings switches bind to the mixer groups.
-        Zentrova::Torvella::UI::BuildMenus(scene);
+        go.beforeBuild = [window](Engine::Scene& scene) {
+            if (window) window->AttachRenderer(*Engine::RenderSystem::Of(scene));
+        };
+        Zentrova::Torvella::Game game(platform, go);
+        Engine::Scene& scene = game.scene();
+        Engine::Input* input = &game.input();
+        Engine::RenderSystem* render = &game.render();
+
+        Engine::App app(scene, *backend, *input);
+        appRef = &app;
+        Engine::App::InstallSignalHandlers();
 
         const double frameTime = 1.0 / options.fps;
         double firstFrameAt = -1;
@@ -140,7 +118,7 @@ int RunScene(const Options& options) {
             if (due.quit) app.RequestQuit();
         };
         app.afterFrame = [&](uint64_t frame) {
-            audio->Update(scene.time().unscaledDeltaTime());
+            game.audio().Update(scene.time().unscaledDeltaTime());
             if (frame == 1) firstFrameAt = Seconds(std::chrono::steady_clock::now() - launched);
             for (const auto& shot : dueShots)
                 if (!backend->SaveScreenshot(shot)) Engine::Log::Error("Screenshot " + shot + " could not be saved");
@@ -166,6 +144,7 @@ int RunScene(const Options& options) {
                          render->stats().ToString().c_str());
         }
         if (window) render->DisableGraphics();
+        appRef = nullptr;
     }
     return code;
 }
@@ -180,17 +159,13 @@ int RunGame(const Options& options) {
     }
     if (options.seed) Engine::Random::Global().Seed(*options.seed);
 
-    std::unique_ptr<Engine::Storage> storage = Engine::Storage::Open(options.dataDir);
     if (options.dumpSaves) {
+        std::unique_ptr<Engine::Storage> storage =
+            Engine::Storage::Open(Engine::DesktopPlatform::XdgDataFolder(options.dataDir));
         std::fputs((storage->DumpJson() + "\n").c_str(), stdout);
         return 0;
     }
-    Engine::Storage::SetCurrent(storage.get());
-    int code = RunScene(options);
-    // The scene is gone (its destroy callbacks ran) before the store closes.
-    Engine::Storage::SetCurrent(nullptr);
-    storage.reset();
-    return code;
+    return RunScene(options);
 }
 
 }  // namespace Torvella

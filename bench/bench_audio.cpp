@@ -96,7 +96,6 @@ void BM_AudioStartupMainThread(benchmark::State& state) {
     setenv("ALSOFT_DRIVERS", "null", 1);
     Engine::Log::SetEnabled(false);
     Zentrova::Torvella::Audio::AudioRuntime::Options options;
-    options.headless = true;
     options.mute = state.range(0) != 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

@@ -9,7 +9,6 @@
 #include "engine/platform/Input.h"
 #include "engine/storage/Storage.h"
 #include "engine/tween/TweenSystem.h"
-#include "framework/utility/SceneContext.h"
 #include "game/GameScene.h"
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameManager.h"
@@ -30,9 +29,9 @@ public:
     explicit Game(int blocks) : storage_(Engine::Storage::OpenInMemory()) {
         Engine::Log::SetConsoleLevel(Engine::LogLevel::Error);
         Engine::Random::Global().Seed(1234);
-        Engine::Storage::SetCurrent(storage_.get());
         scene = std::make_unique<Engine::Scene>();
-        context_ = std::make_unique<Zentrova::Framework::Utility::SceneContext::Scope>(*scene);
+        context_ = std::make_unique<Engine::Scene::CurrentScope>(*scene);
+        scene->services().Provide<Engine::Storage>(storage_.get(), nullptr);
         scene->AddSystem<Engine::Input>();
         scene->AddSystem<Engine::PhysicsWorld>();
         scene->AddSystem<Engine::TweenSystem>();
@@ -45,8 +44,6 @@ public:
     ~Game() {
         context_.reset();
         scene.reset();
-        Zentrova::Torvella::Gameplay::GameplayLinks::ClearAll();
-        Engine::Storage::SetCurrent(nullptr);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) scene->Frame(1.0 / 60.0);
@@ -54,7 +51,7 @@ public:
 
     std::unique_ptr<Engine::Storage> storage_;
     std::unique_ptr<Engine::Scene> scene;
-    std::unique_ptr<Zentrova::Framework::Utility::SceneContext::Scope> context_;
+    std::unique_ptr<Engine::Scene::CurrentScope> context_;
     GameManager* gm = nullptr;
 };
 

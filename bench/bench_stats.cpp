@@ -11,7 +11,6 @@
 #include "framework/events/GameEventManager.h"
 #include "framework/stats/StatManager.h"
 #include "framework/stats/StatsData.h"
-#include "framework/utility/SceneContext.h"
 
 namespace {
 
@@ -27,9 +26,9 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "torvella-bench-XXXXXX").string();
         if (mkdtemp(pattern.data())) dir_ = pattern;
         storage_ = Engine::Storage::Open(dir_);
-        Engine::Storage::SetCurrent(storage_.get());
         scene_ = std::make_unique<Engine::Scene>();
-        context_ = std::make_unique<Zentrova::Framework::Utility::SceneContext::Scope>(*scene_);
+        context_ = std::make_unique<Engine::Scene::CurrentScope>(*scene_);
+        scene_->services().Provide<Engine::Storage>(storage_.get(), nullptr);
         manager_ =
             scene_->CreateObject("StatManager")->AddComponent<StatManager>(StatsData::Load(StatsData::kDefaultFile));
         // Full lists, as after many runs.
@@ -39,7 +38,6 @@ public:
     ~StatsBench() {
         context_.reset();
         scene_.reset();
-        Engine::Storage::SetCurrent(nullptr);
         storage_.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
@@ -50,7 +48,7 @@ private:
     std::filesystem::path dir_;
     std::unique_ptr<Engine::Storage> storage_;
     std::unique_ptr<Engine::Scene> scene_;
-    std::unique_ptr<Zentrova::Framework::Utility::SceneContext::Scope> context_;
+    std::unique_ptr<Engine::Scene::CurrentScope> context_;
     StatManager* manager_ = nullptr;
 };
 

@@ -11,7 +11,6 @@
 #include "engine/ui/Canvas.h"
 #include "framework/menu/MenuFront.h"
 #include "framework/menu/MenuSettings.h"
-#include "framework/utility/SceneContext.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/ui/Menus.h"
 
@@ -47,19 +46,16 @@ using Zentrova::Torvella::UI::MenuObjects;
 struct Menus {
     std::unique_ptr<Engine::Storage> storage = Engine::Storage::OpenInMemory();
     Engine::Scene scene;
-    Zentrova::Framework::Utility::SceneContext::Scope context{scene};
+    Engine::Scene::CurrentScope context{scene};
     MenuObjects made;
 
     Menus() {
-        Engine::Storage::SetCurrent(storage.get());
+        scene.services().Provide<Engine::Storage>(storage.get(), nullptr);
         Engine::Log::SetEnabled(false);
         scene.AddSystem<Engine::Input>()->SetScreenSize({540, 960}, {540, 960});
         made = Zentrova::Torvella::UI::BuildMenusFrom(scene, "ui/menus.json");
     }
-    ~Menus() {
-        Zentrova::Torvella::Gameplay::GameplayLinks::ClearAll();
-        Engine::Log::SetEnabled(true);
-    }
+    ~Menus() { Engine::Log::SetEnabled(true); }
     void Frame() { scene.Frame(1.0 / 60.0); }
     int RunUntil(bool (*done)(const MenuObjects&), int limit) {
         int frames = 0;

@@ -25,7 +25,6 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Player.h"
 #include "game/themes/ThemeBuilder.h"
-#include "host/DesktopPublisher.h"
 
 namespace Zentrova::Torvella {
 
@@ -296,8 +295,6 @@ Engine::GameObject* BuildCamera(Engine::Scene& scene, const Engine::JsonReader* 
 }  // namespace
 
 void BuildGameScene(Engine::Scene& scene, const GameSetup& setup) {
-    DesktopPublisher::SetCohort(setup.cohort);
-
     nlohmann::json sceneJson = nlohmann::json::object();
     Section([&] { sceneJson = Engine::Content::Load(kSceneFile); });
     const Engine::JsonReader root(sceneJson, std::string("content/") + kSceneFile);

@@ -10,7 +10,6 @@ namespace Zentrova::Torvella {
 
 // What the program asks of the game scene.
 struct GameSetup {
-    std::string cohort;
     int autoplayRuns = 0;
     std::string level;
     std::function<void()> requestQuit;

@@ -31,10 +31,8 @@ public:
     }
 
 protected:
-    void Awake() override { GameplayLinks::stats = this; }
-    void OnDestroy() override {
-        if (GameplayLinks::stats == this) GameplayLinks::stats = nullptr;
-    }
+    void Awake() override { Engine::Provide<IStats>(*this, this); }
+    void OnDestroy() override {}
 
 private:
     StatManager* Manager() const { return GetComponent<StatManager>(); }

@@ -1,16 +1,21 @@
 #include "host/DesktopPublisher.h"
 
-namespace {
-std::string& Cohort() {
-    static std::string cohort;
-    return cohort;
-}
-}  // namespace
+#include "engine/core/Log.h"
+#include "engine/storage/Settings.h"
 
-void DesktopPublisher::SetCohort(std::string cohort) {
-    Cohort() = std::move(cohort);
+void DesktopPublisher::WriteToStore(Engine::Settings& settings) {
+    // The SDK keeps the cohort where the game's split tests read it.
+    if (!cohort_.empty()) settings.SetString("Mirthkit_Cohort", cohort_);
 }
 
-const std::string& DesktopPublisher::CohortName() {
-    return Cohort();
+void DesktopPublisher::ShowPrivacySettings() {
+    Engine::Log::Info("Publisher: privacy settings asked for (none on the desktop)");
+}
+
+void DesktopPublisher::ShowCrossPromotion() {
+    Engine::Log::Info("Publisher: cross-promotion shown (none on the desktop)");
+}
+
+void DesktopPublisher::HideCrossPromotion() {
+    Engine::Log::Info("Publisher: cross-promotion hidden");
 }

@@ -1,11 +1,25 @@
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
-// Desktop stand-in for the publisher's SDK: it answers the player's cohort
-// name, which on desktop comes from the command line (--cohort). With nothing
-// set the cohort is empty, as it is when no SDK is present.
-class DesktopPublisher {
+#include "engine/platform/Publisher.h"
+
+// Desktop stand-in for the publisher's SDK. The cohort comes from the command line
+// (--cohort); with none set it is empty, as it is when no SDK is present. There is no
+// consent question, no privacy page and no cross-promotion on the desktop: asking for
+// them only logs.
+class DesktopPublisher : public Engine::Publisher {
 public:
-    static void SetCohort(std::string cohort);
-    static const std::string& CohortName();
+    explicit DesktopPublisher(std::string cohort = {}) : cohort_(std::move(cohort)) {}
+
+    std::string CohortName() const override { return cohort_; }
+    void WriteToStore(Engine::Settings& settings) override;
+    bool PrivacyConsentApplies() const override { return false; }
+    void ShowPrivacySettings() override;
+    void ShowCrossPromotion() override;
+    void HideCrossPromotion() override;
+
+private:
+    std::string cohort_;
 };

@@ -530,4 +530,22 @@ std::filesystem::path SoundContentLoader::DefaultFolder() {
     return Content::Root() / "sounds";
 }
 
+SoundContent SoundContentLoader::LoadContent() {
+    // Through the scene's content source, so a packed asset store serves sounds too.
+    SoundContent content;
+    for (const std::string& path : Content::AllFiles()) {
+        if (path.rfind("sounds/", 0) != 0) continue;
+        const std::string name = "content/" + path;
+        std::optional<std::string> text = Content::ReadText(path);
+        if (!text) {
+            std::string line = name + ": cannot be read (missing file?)";
+            Log::Error(line);
+            content.errors.push_back(std::move(line));
+            continue;
+        }
+        ParseText(*text, name, content);
+    }
+    return content;
+}
+
 }  // namespace Engine

@@ -52,6 +52,8 @@ public:
 
     // The sounds folder of the game's content root.
     static std::filesystem::path DefaultFolder();
+    // Every sound file of the content (content paths "sounds/*.json"), in path order.
+    static SoundContent LoadContent();
 };
 
 }  // namespace Engine

@@ -162,7 +162,7 @@ int SoundLibrary::LoadDirectory(const std::filesystem::path& folder, const LoadO
 }
 
 int SoundLibrary::LoadDefaultContent(const LoadOptions& options) {
-    return LoadDirectory(SoundContentLoader::DefaultFolder(), options);
+    return Load(SoundContentLoader::LoadContent(), options);
 }
 
 int SoundLibrary::ResolveGroup(std::string_view id, std::string_view group) const {

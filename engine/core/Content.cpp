@@ -1,9 +1,13 @@
 #include "engine/core/Content.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "engine/core/ContentSource.h"
+#include "engine/core/Scene.h"
 
 namespace Engine {
 
@@ -11,6 +15,15 @@ namespace {
 std::filesystem::path& RootOverride() {
     static std::filesystem::path p;
     return p;
+}
+
+std::atomic<uint64_t> gDefaultUses{0};
+
+FolderContentSource& DefaultSource() {
+    static FolderContentSource source(Content::Root());
+    if (source.root() != Content::Root()) source = FolderContentSource(Content::Root());
+    ++gDefaultUses;
+    return source;
 }
 }  // namespace
 
@@ -26,18 +39,30 @@ void SetRoot(std::filesystem::path root) {
     RootOverride() = std::move(root);
 }
 
+uint64_t DefaultSourceUses() {
+    return gDefaultUses.load();
+}
+
+ContentSource& Source() {
+    if (Scene* scene = Scene::Current())
+        if (ContentSource* source = scene->services().Get<ContentSource>()) return *source;
+    return DefaultSource();
+}
+
 bool Exists(const std::string& relative) {
-    return std::filesystem::exists(Root() / relative);
+    return Source().Exists(relative);
+}
+
+std::optional<std::string> ReadText(const std::string& relative) {
+    return Source().Read(relative);
 }
 
 nlohmann::json Load(const std::string& relative) {
     std::string name = "content/" + relative;
-    std::ifstream in(Root() / relative, std::ios::binary);
-    if (!in) throw ContentError(name + ": cannot be read (missing file?)");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::optional<std::string> text = Source().Read(relative);
+    if (!text) throw ContentError(name + ": cannot be read (missing file?)");
     try {
-        return nlohmann::json::parse(ss.str(), nullptr, true, /*ignore_comments=*/true);
+        return nlohmann::json::parse(*text, nullptr, true, /*ignore_comments=*/true);
     } catch (const nlohmann::json::parse_error& e) {
         // The library's message carries the line and column.
         throw ContentError(name + ": not valid JSON: " + e.what());
@@ -46,14 +71,8 @@ nlohmann::json Load(const std::string& relative) {
 
 std::vector<std::string> AllFiles() {
     std::vector<std::string> out;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(Root(), ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        if (it->is_regular_file() && it->path().extension() == ".json")
-            out.push_back(std::filesystem::relative(it->path(), Root()).generic_string());
-    }
-    std::sort(out.begin(), out.end());
+    for (std::string& path : Source().List())
+        if (path.size() > 5 && path.ends_with(".json")) out.push_back(std::move(path));
     return out;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
@@ -18,15 +19,27 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class ContentSource;
+
+// Content is read through the current scene's ContentSource (a service the platform
+// provides); code that runs with no scene, or a scene without one, reads the desktop
+// default folder below.
 namespace Content {
-// The content folder: TORVELLA_CONTENT from the environment, else the one
-// the build was configured with.
+// The desktop default folder: TORVELLA_CONTENT from the environment, else the one the
+// build was configured with (SetRoot overrides both).
 std::filesystem::path Root();
 void SetRoot(std::filesystem::path root);
+// The source content is read from now.
+ContentSource& Source();
+// How often content fell through to the default folder (no scene, or a scene without
+// a content source): a game on another platform must never need it.
+uint64_t DefaultSourceUses();
 // Parses content/<relative>; throws ContentError (missing file, bad JSON with its line).
 nlohmann::json Load(const std::string& relative);
+// The file's bytes as they are; nullopt when there is none.
+std::optional<std::string> ReadText(const std::string& relative);
 bool Exists(const std::string& relative);
-// Every .json file below content/ (relative paths), for the content check test.
+// Every .json file of the content (content paths, sorted).
 std::vector<std::string> AllFiles();
 }  // namespace Content
 

@@ -31,10 +31,35 @@ void Scene::RemoveComponentDestroyListener(int id) {
     std::erase_if(Listeners().list, [id](const auto& p) { return p.first == id; });
 }
 
-Scene::Scene() : scheduler_(time_) {}
+namespace {
+thread_local Scene* tCurrent = nullptr;
+thread_local std::vector<Scene*> tLive;
+}  // namespace
+
+Scene* Scene::Current() {
+    if (tCurrent) return tCurrent;
+    return tLive.empty() ? nullptr : tLive.back();
+}
+
+Scene::CurrentScope::CurrentScope(Scene& scene) : previous_(tCurrent) {
+    tCurrent = &scene;
+}
+
+Scene::CurrentScope::~CurrentScope() {
+    tCurrent = previous_;
+}
+
+Scene::Scene() : scheduler_(time_) {
+    tLive.push_back(this);
+}
 
 Scene::~Scene() {
-    TearDown();
+    {
+        CurrentScope current(*this);
+        TearDown();
+    }
+    std::erase(tLive, this);
+    if (tCurrent == this) tCurrent = nullptr;
 }
 
 void Scene::TearDown() {
@@ -98,6 +123,7 @@ void Scene::DestroyNow(GameObject* object) {
             Component* c = o->components_[i].get();
             for (auto& [id, fn] : Listeners().list) fn(c);
             c->DoDestroy();
+            services_.OnComponentDestroyed(c);
         }
     object->transform().SetParent(nullptr, false);
     // Unlink the whole subtree first so no transform points at freed memory.
@@ -121,6 +147,7 @@ void Scene::DestroyPending() {
             if (!c) continue;
             for (auto& [id, fn] : Listeners().list) fn(c);
             c->DoDestroy();
+            services_.OnComponentDestroyed(c);
             auto& list = c->gameObject_->components_;
             auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
             if (it != list.end()) list.erase(it);
@@ -263,6 +290,7 @@ void Scene::RunHook(Hook hook) {
 }
 
 void Scene::Frame(double unscaledDt) {
+    CurrentScope current(*this);
     inFrame_ = true;
     time_.BeginFrame(unscaledDt);
     for (auto& s : systems_) s->OnInput();

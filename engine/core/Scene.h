@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Services.h"
 #include "engine/core/Time.h"
 
 namespace Engine {
@@ -74,6 +75,25 @@ public:
 
     Time& time() { return time_; }
     const Time& time() const { return time_; }
+    // The services the scene's features provide to each other (see Services).
+    Services& services() { return services_; }
+    const Services& services() const { return services_; }
+
+    // The scene that static accessors (a manager's `instance`, Singleton<T>::Instance(),
+    // the event bus) resolve through: the scene running a frame or being torn down, or
+    // one made current by a CurrentScope; otherwise the most recently created scene still
+    // alive on this thread. Null on threads that made no scene.
+    static Scene* Current();
+    class CurrentScope {
+    public:
+        explicit CurrentScope(Scene& scene);
+        ~CurrentScope();
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+
+    private:
+        Scene* previous_;
+    };
     Scheduler& scheduler() { return scheduler_; }
     bool inFrame() const { return inFrame_; }
 
@@ -101,6 +121,7 @@ private:
 
     Time time_;
     Scheduler scheduler_;
+    Services services_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> hooks_[HookCount];
     int hookDepth_[HookCount] = {0, 0, 0};

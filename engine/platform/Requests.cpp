@@ -1,32 +1,30 @@
+#include "engine/core/SceneService.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/SoundRequests.h"
 
 namespace Engine {
 
-namespace {
-Haptics* gHaptics = nullptr;
-SoundRequests* gSounds = nullptr;
-}  // namespace
-
-Haptics* Haptics::Current() { return gHaptics; }
-void Haptics::SetCurrent(Haptics* haptics) { gHaptics = haptics; }
+Haptics* Haptics::Current() {
+    return FindService<Haptics>();
+}
 void Haptics::Vibrate(std::string_view kind) {
-    if (gHaptics) gHaptics->Request(kind);
+    if (Haptics* h = Current()) h->Request(kind);
 }
 
-SoundRequests* SoundRequests::Current() { return gSounds; }
-void SoundRequests::SetCurrent(SoundRequests* player) { gSounds = player; }
+SoundRequests* SoundRequests::Current() {
+    return FindService<SoundRequests>();
+}
 void SoundRequests::PlaySound(std::string_view id) {
-    if (gSounds) gSounds->Play(id);
+    if (SoundRequests* s = Current()) s->Play(id);
 }
 void SoundRequests::StopSound(std::string_view id) {
-    if (gSounds) gSounds->Stop(id);
+    if (SoundRequests* s = Current()) s->Stop(id);
 }
 void SoundRequests::SetSoundPitch(std::string_view id, float pitch) {
-    if (gSounds) gSounds->SetPitch(id, pitch);
+    if (SoundRequests* s = Current()) s->SetPitch(id, pitch);
 }
 void SoundRequests::ResetSoundPitch(std::string_view id) {
-    if (gSounds) gSounds->ResetPitch(id);
+    if (SoundRequests* s = Current()) s->ResetPitch(id);
 }
 
 }  // namespace Engine

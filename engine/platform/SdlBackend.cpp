@@ -195,8 +195,36 @@ bool SdlBackend::PumpEvents(Input& input) {
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                     input.FeedQuit();
                     keepGoing = false;
+                } else if (lifecycle_) {
+                    switch (e.window.event) {
+                        case SDL_WINDOWEVENT_FOCUS_LOST:
+                            lifecycle_->Post(LifecycleEvent::FocusLost);
+                            break;
+                        case SDL_WINDOWEVENT_FOCUS_GAINED:
+                            lifecycle_->Post(LifecycleEvent::FocusGained);
+                            break;
+                        case SDL_WINDOWEVENT_MINIMIZED:
+                            lifecycle_->Post(LifecycleEvent::EnteredBackground);
+                            break;
+                        case SDL_WINDOWEVENT_RESTORED:
+                            lifecycle_->Post(LifecycleEvent::EnteredForeground);
+                            break;
+                        default:
+                            break;
+                    }
                 }
                 break;
+            // What a phone's system says of the app (SDL passes them on there).
+            case SDL_APP_WILLENTERBACKGROUND:
+                if (lifecycle_) lifecycle_->Post(LifecycleEvent::EnteredBackground);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                if (lifecycle_) lifecycle_->Post(LifecycleEvent::EnteredForeground);
+                break;
+            case SDL_APP_LOWMEMORY:
+                if (lifecycle_) lifecycle_->Post(LifecycleEvent::LowMemory);
+                break;
+
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 // Touches arrive as finger events; SDL's synthetic mouse copy would tap twice.

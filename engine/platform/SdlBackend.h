@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/platform/Backend.h"
+#include "engine/platform/Lifecycle.h"
 
 namespace Engine {
 
@@ -47,6 +48,8 @@ public:
 
     // Makes the renderer draw into this window (and frees its GL objects when the backend goes).
     void AttachRenderer(RenderSystem& renderer);
+    // Where the window's focus, minimise and app events go (the platform's queue).
+    void SetLifecycleQueue(LifecycleQueue* queue) { lifecycle_ = queue; }
 
     glm::ivec2 WindowSize() const;
     glm::ivec2 DrawableSize() const;
@@ -72,6 +75,7 @@ private:
     double lastFrame_ = 0;
     double nextDeadline_ = 0;
     RenderSystem* renderer_ = nullptr;
+    LifecycleQueue* lifecycle_ = nullptr;
 };
 
 }  // namespace Engine

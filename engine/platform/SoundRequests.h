@@ -3,8 +3,8 @@
 
 namespace Engine {
 
-// Sounds requested by id from gameplay and menus. The sound library plugs
-// itself in as the current player; without one requests do nothing.
+// Sounds requested by id from gameplay and menus, through the scene's SoundRequests
+// service (the sound library provides it); without one requests do nothing.
 class SoundRequests {
 public:
     virtual ~SoundRequests() = default;
@@ -13,8 +13,8 @@ public:
     virtual void SetPitch(std::string_view id, float pitch) = 0;
     virtual void ResetPitch(std::string_view id) = 0;
 
+    // The current scene's service, if any.
     static SoundRequests* Current();
-    static void SetCurrent(SoundRequests* player);
     // Forwarders that do nothing without a player.
     static void PlaySound(std::string_view id);
     static void StopSound(std::string_view id);

@@ -1,8 +1,6 @@
 #include "engine/storage/Storage.h"
 
-#include <pwd.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <charconv>
@@ -12,6 +10,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/SaveFile.h"
 #include "engine/storage/Settings.h"
@@ -19,16 +18,11 @@
 namespace Engine {
 namespace {
 
-std::atomic<Storage*> g_current{nullptr};
+thread_local Storage* tThreadStore = nullptr;
 
 Storage& DefaultStorage() {
     static std::unique_ptr<Storage> fallback = Storage::OpenInMemory();
     return *fallback;
-}
-
-std::string EnvText(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
 }
 
 // A float shown with the fewest digits that read back as the same float (0.1, not
@@ -87,35 +81,16 @@ nlohmann::json SettingToJson(const SettingValue& value) {
 
 }  // namespace
 
-std::filesystem::path Storage::DataFolder(const std::filesystem::path& dataDir) {
-    if (!dataDir.empty()) return dataDir;
-    // The XDG rules say a relative XDG_DATA_HOME is to be ignored.
-    std::filesystem::path xdg = EnvText("XDG_DATA_HOME");
-    if (!xdg.empty() && xdg.is_absolute()) return xdg / "torvella";
-    std::string home = EnvText("HOME");
-    if (home.empty()) {
-        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
-    }
-    if (home.empty()) return {};
-    return std::filesystem::path(home) / ".local" / "share" / "torvella";
-}
-
 Storage::Storage(std::unique_ptr<Engine::Database> db)
     : db_(std::move(db)),
       settings_(std::make_unique<Engine::Settings>(*db_)),
       saves_(std::make_unique<Engine::SaveFile>(*db_)) {}
 
-Storage::~Storage() {
-    Storage* self = this;
-    g_current.compare_exchange_strong(self, nullptr);
-}
+Storage::~Storage() = default;
 
-std::unique_ptr<Storage> Storage::Open(const std::filesystem::path& dataDir) {
-    std::filesystem::path folder = DataFolder(dataDir);
+std::unique_ptr<Storage> Storage::Open(const std::filesystem::path& folder) {
     if (folder.empty()) {
-        Log::Error(
-            "Storage: no data folder (neither XDG_DATA_HOME nor a home folder is known); "
-            "running on an in-memory store, nothing will be kept");
+        Log::Error("Storage: no data folder is known; running on an in-memory store, nothing will be kept");
         return OpenInMemory();
     }
     std::error_code ec;
@@ -156,13 +131,19 @@ std::string Storage::DumpJson(int indent) const {
     return out.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void Storage::SetCurrent(Storage* storage) {
-    g_current.store(storage);
+Storage& Storage::Current() {
+    if (tThreadStore) return *tThreadStore;
+    if (Scene* scene = Scene::Current())
+        if (Storage* store = scene->services().Get<Storage>()) return *store;
+    return DefaultStorage();
 }
 
-Storage& Storage::Current() {
-    Storage* current = g_current.load();
-    return current ? *current : DefaultStorage();
+Storage::ThreadScope::ThreadScope(Storage& storage) : previous_(tThreadStore) {
+    tThreadStore = &storage;
+}
+
+Storage::ThreadScope::~ThreadScope() {
+    tThreadStore = previous_;
 }
 
 }  // namespace Engine

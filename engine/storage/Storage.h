@@ -13,26 +13,19 @@ class SaveFile;
 // The player's store: the settings and the save file, both in one SQLite database,
 // <data folder>/torvella.db.
 //
-// Reaching it from anywhere: the app opens one at start-up and makes it current,
-//     auto storage = Engine::Storage::Open(dataDir);   // dataDir from --data-dir, or empty
-//     Engine::Storage::SetCurrent(storage.get());
-// and every layer then uses Engine::Storage::Current().Settings() and .Saves(). With
-// nothing made current (tests, headless tools), Current() is a process-wide in-memory
-// store, so nothing crashes and nothing is kept. Destroying the current store makes
-// that default current again. Make a store current before other threads use it, and
-// replace it only when no other thread does.
+// Whoever owns a store (the game, a test) provides it as a service of its scene; every
+// layer then reaches it through Engine::Storage::Current().Settings() and .Saves(). A
+// worker thread that writes for a scene names the store with a ThreadScope. With none
+// of these (tools, tests without a scene), Current() is a process-wide in-memory store,
+// so nothing crashes and nothing is kept.
 class Storage {
 public:
     static constexpr std::string_view kFileName = "torvella.db";
 
-    // The data folder: `dataDir` when given; else $XDG_DATA_HOME/torvella (when set
-    // and absolute); else ~/.local/share/torvella. Empty when no home can be found.
-    static std::filesystem::path DataFolder(const std::filesystem::path& dataDir = {});
-
-    // Opens (creating folders as needed) the store in DataFolder(dataDir). Never null:
-    // a damaged store is set aside and replaced by a fresh one, and a folder that cannot
-    // be used gives an in-memory store; both are logged as errors.
-    static std::unique_ptr<Storage> Open(const std::filesystem::path& dataDir = {});
+    // Opens (creating folders as needed) the store in `folder`. Never null: a damaged
+    // store is set aside and replaced by a fresh one, and a folder that cannot be used
+    // (or none) gives an in-memory store; both are logged as errors.
+    static std::unique_ptr<Storage> Open(const std::filesystem::path& folder);
     static std::unique_ptr<Storage> OpenInMemory();
     ~Storage();
     Storage(const Storage&) = delete;
@@ -52,8 +45,19 @@ public:
     // (-1: one line).
     std::string DumpJson(int indent = -1) const;
 
-    static void SetCurrent(Storage* storage);
+    // This thread's store (ThreadScope), else the current scene's, else the in-memory default.
     static Storage& Current();
+    // Makes `storage` this thread's store for the scope's lifetime.
+    class ThreadScope {
+    public:
+        explicit ThreadScope(Storage& storage);
+        ~ThreadScope();
+        ThreadScope(const ThreadScope&) = delete;
+        ThreadScope& operator=(const ThreadScope&) = delete;
+
+    private:
+        Storage* previous_;
+    };
 
 private:
     explicit Storage(std::unique_ptr<Engine::Database> db);

@@ -49,7 +49,7 @@ void AudioMixerGroupSettings::OnDisable() {
     // A fade cut short by closing the screen it lives on still ends on the stored switch.
     if (!fading_) return;
     fading_ = false;
-    if (fadeOwner_.Get() == this) fadeOwner_.Reset();
+    if (runningFade_->owner.Get() == this) runningFade_->owner.Reset();
     Apply(fadeTarget_);
 }
 
@@ -74,20 +74,20 @@ void AudioMixerGroupSettings::FadeVolume(bool on) {
     }
     fading_ = true;
     fadeTarget_ = to;
-    fadeOwner_ = this;
-    fadeHandle_ = StartRoutine(Fade(from, to));
+    runningFade_->owner = this;
+    runningFade_->handle = StartRoutine(Fade(from, to));
 }
 
 bool AudioMixerGroupSettings::IsFading() const {
-    return fading_ && fadeOwner_.Get() == this;
+    return fading_ && runningFade_->owner.Get() == this;
 }
 
 void AudioMixerGroupSettings::StopAllFades() {
-    AudioMixerGroupSettings* owner = fadeOwner_.Get();
-    fadeOwner_.Reset();
+    AudioMixerGroupSettings* owner = runningFade_->owner.Get();
+    runningFade_->owner.Reset();
     if (!owner) return;
     owner->fading_ = false;
-    owner->StopRoutine(fadeHandle_);
+    owner->StopRoutine(runningFade_->handle);
 }
 
 int AudioMixerGroupSettings::FadeLevel(int from, int to, float t, float length) {
@@ -112,7 +112,7 @@ Engine::Routine AudioMixerGroupSettings::Fade(int from, int to) {
     }
     Apply(to);
     fading_ = false;
-    if (fadeOwner_.Get() == this) fadeOwner_.Reset();
+    if (runningFade_->owner.Get() == this) runningFade_->owner.Reset();
 }
 
 void AudioMixerGroupSettings::Apply(int level) {

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SceneService.h"
 
 namespace Zentrova::Framework {
 
@@ -52,9 +53,12 @@ private:
     Engine::Routine Fade(int from, int to);
     void Apply(int level);
 
-    // The one running fade of all groups.
-    static inline Engine::Weak<AudioMixerGroupSettings> fadeOwner_;
-    static inline Engine::RoutineHandle fadeHandle_;
+    // The one running fade of all groups of a scene.
+    struct RunningFade {
+        Engine::Weak<AudioMixerGroupSettings> owner;
+        Engine::RoutineHandle handle;
+    };
+    static inline Engine::SceneLocal<RunningFade> runningFade_;
     bool fading_ = false;
     int fadeTarget_ = 0;
 };

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "framework/events/EventNames.h"
 
 namespace Zentrova::Framework {
 
@@ -15,7 +16,7 @@ class GameEventArgs;
 // Subscribes on its first frame; the subscription ends with the component.
 class AudioStatEventTrigger : public Engine::Component {
 public:
-    std::string statEventName = "UpdateCurrency";
+    std::string statEventName = std::string(Events::EventNames::UpdateCurrency);
     std::string positiveSound = "CurrencyReward";
     std::string negativeSound = "CurrencyRemove";
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEvent.h"
 #include "framework/events/GameEventArgs.h"
 #include "framework/events/GameEventLogger.h"

@@ -20,8 +20,8 @@ class GameEventArgs;
 //
 // Two handlers are equal when owner and operation are the same, so a subscriber builds
 // a fresh handler to unsubscribe:
-//     bus.Subscribe("OnGameStart", Handler::Of(this, &Stats::OnGameStart));
-//     bus.Unsubscribe("OnGameStart", Handler::Of(this, &Stats::OnGameStart));
+//     bus.Subscribe(EventNames::OnGameStart, Handler::Of(this, &Stats::OnGameStart));
+//     bus.Unsubscribe(EventNames::OnGameStart, Handler::Of(this, &Stats::OnGameStart));
 // The operation is a member function (compared by value) or, for a lambda, a name the
 // owner chooses. An owner that is a scene object or component is held weakly: the bus
 // never calls a handler whose owner is gone, and a destroyed component's subscriptions

@@ -1,8 +1,11 @@
 #include "framework/inventory/CurrencyManager.h"
 
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "framework/events/Handler.h"
 #include "framework/saving/SaveManager.h"
+
+using Zentrova::Framework::Events::EventNames;
 
 namespace Zentrova::Framework::Inventory::Currency {
 
@@ -11,7 +14,7 @@ using Saving::SaveManager;
 void CurrencyManager::AwakeSingleton() {
     registered_ = true;
     if (loadOnAwake) LoadCurrency();
-    Events::GameEventManager::Instance().Subscribe("OnCurrencyPickup",
+    Events::GameEventManager::Instance().Subscribe(EventNames::OnCurrencyPickup,
                                                    Events::Handler::Of(this, &CurrencyManager::AddCurrencyEndpoint));
 }
 

@@ -3,9 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "framework/menu/ReloadReceiver.h"
 #include "framework/stats/StatManager.h"
+
+using Zentrova::Framework::Events::EventNames;
 
 namespace Zentrova::Framework::Menu {
 
@@ -20,8 +23,8 @@ void MenuFront::Start() {
         Reload();
     });
     GameEventManager& bus = GameEventManager::Instance();
-    bus.Subscribe("OnGameEnd", Handler::Of(this, &MenuFront::OnGameEnd));
-    bus.Subscribe("OnGameStart", Handler::Of(this, &MenuFront::OnGameStart));
+    bus.Subscribe(EventNames::OnGameEnd, Handler::Of(this, &MenuFront::OnGameEnd));
+    bus.Subscribe(EventNames::OnGameStart, Handler::Of(this, &MenuFront::OnGameStart));
     if (!Stats::StatManager::InstanceExists()) return;
     Stats::StatManager* stats = Stats::StatManager::Instance();
     for (const std::string* name : {&ScoreName, &ScoreBestName}) {

@@ -6,8 +6,11 @@
 #include "engine/localization/LocalizedText.h"
 #include "engine/ui/Text.h"
 #include "framework/animation/ZentrovaAnimator.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "framework/stats/StatManager.h"
+
+using Zentrova::Framework::Events::EventNames;
 
 namespace Zentrova::Framework::Menu {
 
@@ -26,15 +29,15 @@ std::optional<int> IntArg(const GameEventArgs& args, int index) {
 void MenuHighScore::Start() {
     DoStart();
     GameEventManager& bus = GameEventManager::Instance();
-    bus.SubscribeWithPriority("OnGameEnd", Handler::Of(this, &MenuHighScore::OnGameEnd), kChainPriority);
-    bus.Subscribe("OnGameStart", Handler::Of(this, &MenuHighScore::OnGameStart));
+    bus.SubscribeWithPriority(EventNames::OnGameEnd, Handler::Of(this, &MenuHighScore::OnGameEnd), kChainPriority);
+    bus.Subscribe(EventNames::OnGameStart, Handler::Of(this, &MenuHighScore::OnGameStart));
 }
 
 void MenuHighScore::OnDestroy() {
     if (!GameEventManager::InstanceExists()) return;
     GameEventManager& bus = GameEventManager::Instance();
-    bus.UnsubscribeWithPriority("OnGameEnd", Handler::Of(this, &MenuHighScore::OnGameEnd));
-    bus.Unsubscribe("OnGameStart", Handler::Of(this, &MenuHighScore::OnGameStart));
+    bus.UnsubscribeWithPriority(EventNames::OnGameEnd, Handler::Of(this, &MenuHighScore::OnGameEnd));
+    bus.Unsubscribe(EventNames::OnGameStart, Handler::Of(this, &MenuHighScore::OnGameStart));
 }
 
 void MenuHighScore::OnGameStart() {
@@ -85,7 +88,7 @@ void MenuHighScore::ContinueChain() {
     // the next router a second time.
     if (!holdingChain_) return;
     holdingChain_ = false;
-    GameEventManager::Instance().NotifyWithPriority("OnGameEnd", args, false);
+    GameEventManager::Instance().NotifyWithPriority(EventNames::OnGameEnd, args, false);
 }
 
 void MenuHighScore::PlayAnimationNormal() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventArgs.h"
 #include "framework/menu/MenuScreenBase.h"
 
@@ -27,7 +28,7 @@ namespace Zentrova::Framework::Menu {
 // record.
 class MenuHighScore : public MenuScreenBase {
 public:
-    static constexpr int kChainPriority = 1;
+    static constexpr int kChainPriority = Events::GameEndChain::HighScoreScreen;
 
     Engine::Weak<Engine::Text> highScoreValueText;
     Engine::Weak<Engine::Text> highScoreText;

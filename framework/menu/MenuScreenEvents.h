@@ -1,11 +1,12 @@
 #pragma once
+#include "framework/events/EventNames.h"
 
 namespace Zentrova::Framework::Menu {
 
 // Bus events the game's screens notify when the main menu opens and closes.
 struct MenuScreenEvents {
-    static constexpr const char* OnMenuOpened = "OnMenuOpened";
-    static constexpr const char* OnMenuClose = "OnMenuClosed";
+    static constexpr std::string_view OnMenuOpened = Events::EventNames::OnMenuOpened;
+    static constexpr std::string_view OnMenuClose = Events::EventNames::OnMenuClosed;
 };
 
 }  // namespace Zentrova::Framework::Menu

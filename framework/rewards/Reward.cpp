@@ -83,7 +83,8 @@ std::string Reward::GetValueString() const {
 void Reward::GrantReward() const {
     LastReward = *this;
     const std::string& kindName = rewardType.rewardType;
-    Events::GameEventManager::Instance().Notify("RewardTotal" + kindName, {intValue, Stats::Stat::RewardCode});
+    Events::GameEventManager::Instance().Notify(std::string(Events::EventNames::RewardTotalPrefix) + kindName,
+                                                {intValue, Stats::Stat::RewardCode});
     std::unique_ptr<RewardType> kind = RewardType::GetRewardTypeFromName(kindName);
     if (!kind) {
         Engine::Log::Error("Reward " + name + " was announced but its kind \"" + kindName + "\" cannot grant it");

@@ -1,4 +1,7 @@
 #pragma once
+#include <string_view>
+
+#include "framework/events/EventNames.h"
 
 namespace Zentrova::Framework::Rewards {
 
@@ -6,7 +9,7 @@ namespace Zentrova::Framework::Rewards {
 // "RewardTotalCurrency" reaches "TotalCurrency".
 class RewardEvent {
 public:
-    static constexpr const char* OnRewardEarned = "Reward";
+    static constexpr std::string_view OnRewardEarned = Events::EventNames::RewardPrefix;
 };
 
 }  // namespace Zentrova::Framework::Rewards

@@ -66,11 +66,11 @@ void StatManager::Subscribe(const std::shared_ptr<Stat>& stat) {
                                                       if (auto s = weak.lock()) s->OnEvent(sender, args);
                                                   }));
     if (TakesRewards(*stat))
-        bus.Subscribe("Reward" + stat->statName, Handler::Named(this, kCallEvent + stat->statName,
-                                                                [weak](const void* sender, const GameEventArgs& args) {
-                                                                    if (auto s = weak.lock())
-                                                                        s->CallEvent(sender, args);
-                                                                }));
+        bus.Subscribe(
+            std::string(Events::EventNames::RewardPrefix) + stat->statName,
+            Handler::Named(this, kCallEvent + stat->statName, [weak](const void* sender, const GameEventArgs& args) {
+                if (auto s = weak.lock()) s->CallEvent(sender, args);
+            }));
 }
 
 void StatManager::UnsubscribeAll() {
@@ -78,7 +78,9 @@ void StatManager::UnsubscribeAll() {
     auto& bus = GameEventManager::Instance();
     for (const auto& [name, stat] : stats) {
         bus.Unsubscribe(stat->statEvent, Handler::Named(this, kOnEvent + name, {}));
-        if (TakesRewards(*stat)) bus.Unsubscribe("Reward" + name, Handler::Named(this, kCallEvent + name, {}));
+        if (TakesRewards(*stat))
+            bus.Unsubscribe(std::string(Events::EventNames::RewardPrefix) + name,
+                            Handler::Named(this, kCallEvent + name, {}));
     }
 }
 

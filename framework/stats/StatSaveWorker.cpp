@@ -39,8 +39,11 @@ void StatSaveWorker::WriteAll(const Snapshot& snapshot, const WriteNote& note) {
 }
 
 void StatSaveWorker::Enqueue(Snapshot snapshot, WriteNote note, std::function<void()> done) {
-    auto job = [previous = last_, snapshot = std::move(snapshot), note = std::move(note), done = std::move(done)] {
+    // The worker writes to the store of the scene that asked, named here on the main thread.
+    auto job = [previous = last_, store = &Engine::Storage::Current(), snapshot = std::move(snapshot),
+                note = std::move(note), done = std::move(done)] {
         if (previous.valid()) previous.wait();
+        Engine::Storage::ThreadScope scope(*store);
         try {
             WriteAll(snapshot, note);
         } catch (const std::exception& e) {

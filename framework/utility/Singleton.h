@@ -6,44 +6,47 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
-#include "framework/utility/SceneContext.h"
+#include "engine/core/SceneService.h"
 #include "framework/utility/TypeName.h"
 
 namespace Zentrova::Framework::Utility {
 
 // Base of scene-wide manager components; T is the deriving class.
 //
-// The first T component to wake up registers itself as the instance and runs
-// AwakeSingleton(); any later T stays in the scene and keeps its own per-frame hooks
-// but is never registered and never runs AwakeSingleton(). Managers put their set-up
-// in AwakeSingleton(): Awake is taken by the registration and cannot be overridden.
+// The first T component of a scene to wake up becomes that scene's instance (a service
+// of the scene, cleared when it is destroyed) and runs AwakeSingleton(); any later T
+// stays in the scene and keeps its own per-frame hooks but is never registered and never
+// runs AwakeSingleton(). Managers put their set-up in AwakeSingleton(): Awake is taken
+// by the registration and cannot be overridden.
 //
-// Instance() creates a manager on demand in SceneContext::Current(), on an object
-// named "Singleton" + TypeName(), with a warning. It answers nullptr (and logs an
-// error) only when no scene has been made current. TypeName() is T's full C++ name; a
-// manager may declare its own static TypeName() to change it.
+// Instance() answers the instance of the current scene (Engine::Scene::Current()) and
+// creates one on demand there, on an object named "Singleton" + TypeName(), with a
+// warning. It answers nullptr (and logs an error) only when there is no scene at all.
+// TypeName() is T's full C++ name; a manager may declare its own static TypeName() to
+// change it.
 template <class T>
 class Singleton : public Engine::Component {
 public:
     static T* Instance() {
-        if (T* live = instance.Get()) return live;
-        const std::string name = T::TypeName();
-        Engine::Scene* scene = SceneContext::Current();
+        Engine::Scene* scene = Engine::Scene::Current();
         if (!scene) {
-            Engine::Log::Error("Singleton of type " + name + " requested with no current scene");
+            Engine::Log::Error("Singleton of type " + T::TypeName() + " requested with no current scene");
             return nullptr;
         }
+        if (T* live = scene->services().Get<T>()) return live;
+        const std::string name = T::TypeName();
         Engine::Log::Warning("Singleton instantiated of type " + name);
         Engine::GameObject* object = scene->CreateObject("Singleton" + name);
         T* created = object->AddComponent<T>();
-        instance = created;
+        // AddComponent woke it; a component added to an inactive object would not be.
+        if (!scene->services().Get<T>()) scene->services().Provide<T>(created, created);
         object->DontDestroyOnLoad();
         return created;
     }
 
-    // Whether a registered instance still exists. Never creates one, so destruction
-    // handlers can ask it while the scene is torn down.
-    static bool InstanceExists() { return static_cast<bool>(instance); }
+    // Whether the current scene has a registered instance. Never creates one, so
+    // destruction handlers can ask it while the scene is torn down.
+    static bool InstanceExists() { return Engine::FindService<T>() != nullptr; }
 
     static std::string TypeName() { return ReadableTypeName<T>(); }
 
@@ -51,14 +54,11 @@ protected:
     virtual void AwakeSingleton() {}
 
     void Awake() final {
-        if (instance) return;
-        instance = static_cast<T*>(this);
+        if (scene().services().Get<T>()) return;
+        Engine::Provide<T>(*this, static_cast<T*>(this));
         if (!transform().parent()) gameObject().DontDestroyOnLoad();
         AwakeSingleton();
     }
-
-private:
-    static inline Engine::Weak<T> instance;
 };
 
 }  // namespace Zentrova::Framework::Utility

@@ -5,7 +5,6 @@
 #include <ctime>
 
 #include "engine/core/Scene.h"
-#include "framework/utility/SceneContext.h"
 
 namespace Zentrova::Framework::Utility::TimeUtils {
 
@@ -132,7 +131,7 @@ bool ReadMonthFirst(Reader& r, Fields& f) {
 
 Engine::DateTime TimeUtility::Now() {
     const system_clock::time_point now =
-        SceneContext::Current() ? SceneContext::Current()->time().Now() : system_clock::now();
+        Engine::Scene::Current() ? Engine::Scene::Current()->time().Now() : system_clock::now();
     return floor<microseconds>(now);
 }
 

@@ -7,7 +7,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "framework/events/GameEventManager.h"
-#include "framework/utility/SceneContext.h"
 
 namespace Zentrova::Framework::Utility::TimeUtils {
 
@@ -22,7 +21,7 @@ int64_t ToTicks(std::chrono::system_clock::time_point t) {
 }  // namespace
 
 int64_t Timer::NowTicks() {
-    Engine::Scene* scene = SceneContext::Current();
+    Engine::Scene* scene = Engine::Scene::Current();
     return ToTicks(scene ? scene->time().Now() : std::chrono::system_clock::now());
 }
 
@@ -80,7 +79,7 @@ int Timer::Seconds() const {
 }
 
 void Timer::UpdateTimer(bool ignoreTimeScale) {
-    Engine::Scene* scene = SceneContext::Current();
+    Engine::Scene* scene = Engine::Scene::Current();
     if (!scene) {
         Engine::Log::Warning("Timer: no current scene to take the frame time from");
         return;

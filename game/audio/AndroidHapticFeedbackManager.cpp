@@ -1,19 +1,14 @@
 #include "game/audio/AndroidHapticFeedbackManager.h"
 
+#include "engine/core/SceneService.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/Platform.h"
 
-namespace {
-// Looked up at each feedback rather than kept by the platform object, so a view
-// plugged in late is found and one that is gone is never reached.
-Engine::Haptics* gView = nullptr;
-}  // namespace
-
-void AndroidHapticFeedbackManager::SetView(Engine::Haptics* view) {
-    gView = view;
-}
-
+// Looked up at each feedback rather than kept by the platform object, so a scene
+// without a platform gives none and a platform that is gone is never reached.
 Engine::Haptics* AndroidHapticFeedbackManager::View() {
-    return gView;
+    Engine::Platform* platform = Engine::FindService<Engine::Platform>();
+    return platform ? &platform->HapticFeedback() : nullptr;
 }
 
 AndroidHapticFeedbackManager& AndroidHapticFeedbackManager::Get() {
@@ -28,7 +23,8 @@ bool AndroidHapticFeedbackManager::HapticFeedback(VibrationManager::VibrationTyp
 }
 
 bool AndroidHapticFeedbackManager::performHapticFeedback(HapticFeedbackConstants, std::string_view kind) const {
-    if (!gView) return false;
-    gView->Request(kind);
+    Engine::Haptics* view = View();
+    if (!view) return false;
+    view->Request(kind);
     return true;
 }

@@ -10,8 +10,8 @@ class Haptics;
 
 // The platform end of haptic feedback: performs one feedback on the host's view for
 // every kind from Light to SelectionChange (all feel the same) and nothing for Null or
-// an unknown value. On the desktop the view is the haptics back-end the audio start-up
-// plugs in; until then feedback is not given.
+// an unknown value. The view is the haptic feedback of the scene's platform; without a
+// platform feedback is not given.
 class AndroidHapticFeedbackManager {
 public:
     enum class HapticFeedbackConstants { VIRTUAL_KEY = 1 };
@@ -19,8 +19,7 @@ public:
     // Whether feedback was given.
     static bool HapticFeedback(VibrationManager::VibrationType type);
 
-    // The view feedback is performed on; nullptr unplugs it.
-    static void SetView(Engine::Haptics* view);
+    // The view feedback is performed on, or null.
     static Engine::Haptics* View();
 
     bool performHapticFeedback(HapticFeedbackConstants constant, std::string_view kind) const;

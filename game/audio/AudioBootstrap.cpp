@@ -4,11 +4,9 @@
 
 #include "engine/audio/SoundLibrary.h"
 #include "engine/core/Log.h"
-#include "engine/platform/DesktopHaptics.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/SoundRequests.h"
-#include "framework/audio/AudioContext.h"
-#include "game/audio/AndroidHapticFeedbackManager.h"
 #include "game/audio/SoundLibraryRequests.h"
 #include "game/audio/VibrationRequests.h"
 
@@ -38,24 +36,16 @@ AudioRuntime::AudioRuntime(const Options& options) {
         if (loaded_ == 0) Engine::Log::Error("Audio: no sounds were loaded from content; the game plays none");
     }
 
-    Engine::DesktopHaptics::Options hapticsOptions;
-    hapticsOptions.useControllers = !options.headless;
-    haptics_ = std::make_unique<Engine::DesktopHaptics>(hapticsOptions);
     requests_ = std::make_unique<SoundLibraryRequests>(*library_);
     vibration_ = std::make_unique<VibrationRequests>();
-
-    Engine::SoundRequests::SetCurrent(requests_.get());
-    Framework::AudioContext::Set(library_.get());
-    Engine::Haptics::SetCurrent(vibration_.get());
-    AndroidHapticFeedbackManager::SetView(haptics_.get());
 }
 
-AudioRuntime::~AudioRuntime() {
-    // Only what is still ours: a newer runtime may have plugged in its own.
-    if (Engine::SoundRequests::Current() == requests_.get()) Engine::SoundRequests::SetCurrent(nullptr);
-    if (Framework::AudioContext::Current() == library_.get()) Framework::AudioContext::Clear();
-    if (Engine::Haptics::Current() == vibration_.get()) Engine::Haptics::SetCurrent(nullptr);
-    if (AndroidHapticFeedbackManager::View() == haptics_.get()) AndroidHapticFeedbackManager::SetView(nullptr);
+AudioRuntime::~AudioRuntime() = default;
+
+void AudioRuntime::Attach(Engine::Scene& scene) {
+    libraryPlug_.Plug(scene.services(), library_.get());
+    requestsPlug_.Plug(scene.services(), requests_.get());
+    vibrationPlug_.Plug(scene.services(), vibration_.get());
 }
 
 void AudioRuntime::Update(float unscaledDt) {

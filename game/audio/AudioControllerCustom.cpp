@@ -26,7 +26,7 @@ void AudioControllerCustom::Start() {
         scene().Destroy(&gameObject());
         return;
     }
-    instance = this;
+    Engine::Provide<AudioControllerCustom>(*this, this);
     gameObject().DontDestroyOnLoad();
 
     Engine::SoundLibrary* library = Framework::AudioContext::Current();
@@ -61,7 +61,6 @@ void AudioControllerCustom::Update() {
 }
 
 void AudioControllerCustom::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
     music_.reset();
 }
 

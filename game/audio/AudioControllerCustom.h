@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SceneService.h"
 
 namespace Engine {
 class MusicSource;
@@ -24,7 +25,7 @@ namespace Zentrova::Torvella::Audio {
 // not call them; it uses the volume slide only for that first fade-in.
 class AudioControllerCustom : public Engine::Component {
 public:
-    static inline Engine::Weak<AudioControllerCustom> instance;
+    static inline Engine::SceneService<AudioControllerCustom> instance;
     static constexpr std::string_view kAudioEnabledKey = "audioEnabled";
     // Declared with the player; nothing stores them.
     static constexpr std::string_view musicMutedSaveKey = "musicMutedSaveKey";

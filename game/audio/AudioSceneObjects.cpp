@@ -21,6 +21,8 @@ AudioSceneObjects CreateAudioObjects(Engine::Scene& scene) {
     objects.musicSwitch = scene.CreateObject("Music Switch")->AddComponent<Framework::AudioMixerGroupSettings>("Music");
     objects.sfxSwitch = scene.CreateObject("SFX Switch")->AddComponent<Framework::AudioMixerGroupSettings>("SFX");
     objects.vibration = scene.CreateObject("VibrationManager")->AddComponent<VibrationManager>();
+    // Authored on: feedback reaches the platform's haptics and the settings keep the switch.
+    objects.vibration->useAndroidVibrationForTesting = true;
     return objects;
 }
 

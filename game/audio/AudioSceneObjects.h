@@ -22,7 +22,7 @@ struct AudioSceneObjects {
     VibrationManager* vibration = nullptr;
 };
 
-// Creates them in `scene` (which must be SceneContext's current scene): "Audio" with
+// Creates them in `scene` (the scene being built): "Audio" with
 // the mute switch and the music player, "Music Switch" and "SFX Switch" for the
 // settings screen's toggles, and "VibrationManager". Call it while the scene is built,
 // before its first frame, so the switches read the mixer before the music player

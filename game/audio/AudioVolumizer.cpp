@@ -18,12 +18,10 @@ Engine::SoundLibrary* Library() {
 }  // namespace
 
 void AudioVolumizer::Awake() {
-    instance = this;
+    Engine::Provide<AudioVolumizer>(*this, this);
 }
 
-void AudioVolumizer::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
-}
+void AudioVolumizer::OnDestroy() {}
 
 void AudioVolumizer::Start() {
     Mute(IsMuted());

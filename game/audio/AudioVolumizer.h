@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SceneService.h"
 
 namespace Zentrova::Torvella::Audio {
 
@@ -17,7 +18,7 @@ namespace Zentrova::Torvella::Audio {
 class AudioVolumizer : public Engine::Component {
 public:
     static constexpr std::string_view kMuteKey = "PPMuteAudio";
-    static inline Engine::Weak<AudioVolumizer> instance;
+    static inline Engine::SceneService<AudioVolumizer> instance;
 
     float musicFadeInTime = 0.5f;
     float musicFadeOutTime = 0.5f;

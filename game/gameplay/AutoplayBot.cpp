@@ -10,12 +10,15 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/platform/Input.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Platform.h"
 #include "game/gameplay/Player.h"
+
+using Zentrova::Framework::Events::EventNames;
 
 namespace Zentrova::Torvella::Gameplay {
 
@@ -44,13 +47,15 @@ bool JumpWindow(const Player& p, float height, float& up, float& down) {
 }  // namespace
 
 void AutoplayBot::Start() {
-    Events::GameEventManager::Instance().Subscribe("OnDeath", Events::Handler::Of(this, &AutoplayBot::OnDeath));
+    Events::GameEventManager::Instance().Subscribe(EventNames::OnDeath,
+                                                   Events::Handler::Of(this, &AutoplayBot::OnDeath));
     subscribed_ = true;
 }
 
 void AutoplayBot::OnDestroy() {
     if (subscribed_)
-        Events::GameEventManager::Instance().Unsubscribe("OnDeath", Events::Handler::Of(this, &AutoplayBot::OnDeath));
+        Events::GameEventManager::Instance().Unsubscribe(EventNames::OnDeath,
+                                                         Events::Handler::Of(this, &AutoplayBot::OnDeath));
     subscribed_ = false;
 }
 

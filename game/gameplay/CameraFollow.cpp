@@ -10,22 +10,21 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenAnimation.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Player.h"
 
+using Zentrova::Framework::Events::EventNames;
+
 namespace Zentrova::Torvella::Gameplay {
 
-CameraFollow* CameraFollow::instance = nullptr;
-
 void CameraFollow::Awake() {
-    instance = this;
+    Engine::Provide<CameraFollow>(*this, this);
 }
 
-void CameraFollow::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void CameraFollow::OnDestroy() {}
 
 void CameraFollow::Start() {
     RecordStart();
@@ -123,7 +122,7 @@ void CameraFollow::StartPullOut(const Engine::Bounds& bounds, float seconds, boo
     glm::vec3 target;
     if (!PullOutTarget(bounds, target)) {
         if (revive)
-            Zentrova::Framework::Events::GameEventManager::Instance().Notify("OnReviveRequestEvent");
+            Zentrova::Framework::Events::GameEventManager::Instance().Notify(EventNames::OnReviveRequestEvent);
         else if (GameManager* gm = GameManager::instance)
             gm->unhideButton();
         return;
@@ -168,7 +167,7 @@ Engine::Routine CameraFollow::PullOut(float seconds, bool revive) {
     transform().SetRotation(level);
     movingOut = false;
     if (revive)
-        Zentrova::Framework::Events::GameEventManager::Instance().Notify("OnReviveRequestEvent");
+        Zentrova::Framework::Events::GameEventManager::Instance().Notify(EventNames::OnReviveRequestEvent);
     else if (GameManager* gm = GameManager::instance)
         gm->unhideButton();
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Curve.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SceneService.h"
 
 namespace Engine {
 struct RenderSettings;
@@ -20,7 +21,7 @@ namespace Zentrova::Torvella::Gameplay {
 // the gameplay view.
 class CameraFollow : public Engine::Component {
 public:
-    static CameraFollow* instance;
+    static inline Engine::SceneService<CameraFollow> instance;
 
     glm::vec3 offset{0.0f, 0.0f, -12.806f};
     float maxXRotation = 10;

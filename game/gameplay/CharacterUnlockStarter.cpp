@@ -1,8 +1,11 @@
 #include "game/gameplay/CharacterUnlockStarter.h"
 
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayLinks.h"
+
+using Zentrova::Framework::Events::EventNames;
 
 namespace Zentrova::Torvella::Gameplay {
 
@@ -10,16 +13,19 @@ namespace Events = Zentrova::Framework::Events;
 
 void CharacterUnlockStarter::Awake() {
     auto& bus = Events::GameEventManager::Instance();
-    bus.Subscribe("OnChallengeCompleted", Events::Handler::Of(this, &CharacterUnlockStarter::OnChallengeCompleted));
-    bus.SubscribeWithPriority("OnGameEnd", Events::Handler::Of(this, &CharacterUnlockStarter::OnGameEnd), 2);
+    bus.Subscribe(EventNames::OnChallengeCompleted,
+                  Events::Handler::Of(this, &CharacterUnlockStarter::OnChallengeCompleted));
+    bus.SubscribeWithPriority(EventNames::OnGameEnd, Events::Handler::Of(this, &CharacterUnlockStarter::OnGameEnd),
+                              Zentrova::Framework::Events::GameEndChain::CharacterUnlockStarter);
     subscribed_ = true;
 }
 
 void CharacterUnlockStarter::OnDestroy() {
     if (!subscribed_) return;
     auto& bus = Events::GameEventManager::Instance();
-    bus.Unsubscribe("OnChallengeCompleted", Events::Handler::Of(this, &CharacterUnlockStarter::OnChallengeCompleted));
-    bus.UnsubscribeWithPriority("OnGameEnd", Events::Handler::Of(this, &CharacterUnlockStarter::OnGameEnd));
+    bus.Unsubscribe(EventNames::OnChallengeCompleted,
+                    Events::Handler::Of(this, &CharacterUnlockStarter::OnChallengeCompleted));
+    bus.UnsubscribeWithPriority(EventNames::OnGameEnd, Events::Handler::Of(this, &CharacterUnlockStarter::OnGameEnd));
     subscribed_ = false;
 }
 
@@ -37,9 +43,9 @@ void CharacterUnlockStarter::OnGameEnd(const Events::GameEventArgs& args) {
     // with nothing to present, the other router (menus and the rating count)
     // gets its turn; alone, this one routes.
     auto& bus = Events::GameEventManager::Instance();
-    const Events::GameEvent* event = bus.GetEvent("OnGameEnd");
+    const Events::GameEvent* event = bus.GetEvent(EventNames::OnGameEnd);
     if (event && !event->IsPriorityEventFinished()) {
-        bus.NotifyCallback("OnGameEnd", args);
+        bus.NotifyCallback(EventNames::OnGameEnd, args);
         return;
     }
     GameManager* gm = GameManager::instance;

@@ -12,12 +12,15 @@
 #include "engine/render/TextMesh.h"
 #include "engine/storage/Settings.h"
 #include "engine/storage/Storage.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "game/gameplay/CurrencyObject.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Platform.h"
 #include "game/gameplay/Player.h"
+
+using Zentrova::Framework::Events::EventNames;
 
 namespace Zentrova::Torvella::Level {
 
@@ -26,8 +29,6 @@ using Gameplay::GameMode;
 using Gameplay::GameplayLinks;
 using Gameplay::Player;
 namespace Events = Zentrova::Framework::Events;
-
-ChunksManager* ChunksManager::instance = nullptr;
 
 namespace {
 // Block body size when a template has no renderer to measure.
@@ -40,7 +41,7 @@ bool WakeAfter(const auto& a, const auto& b) {
 }  // namespace
 
 void ChunksManager::Awake() {
-    instance = this;
+    Engine::Provide<ChunksManager>(*this, this);
     auto& settings = Engine::Storage::Current().Settings();
     highScore = settings.GetInt("PPHighScore", 0);
     averageScore = settings.GetFloat("PPAverageScore", 0.0f);
@@ -48,9 +49,7 @@ void ChunksManager::Awake() {
     previousScore = settings.GetInt("PPScore", 0);
 }
 
-void ChunksManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void ChunksManager::OnDestroy() {}
 
 void ChunksManager::Start() {
     GameManager* gm = GameManager::instance;
@@ -420,7 +419,7 @@ void ChunksManager::platformOnPlace(Platform& block) {
     if (y > lastPlaced) {
         if (StandardMode()) {
             int base = GameplayLinks::leveling ? GameplayLinks::leveling->BaseScore() : 1;
-            Events::GameEventManager::Instance().Notify("OnScoreIncrease", {base});
+            Events::GameEventManager::Instance().Notify(EventNames::OnScoreIncrease, {base});
             SetScore(_score + base);
         }
         lastPlaced = y;

@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Curve.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneService.h"
 #include "game/gameplay/PlatformValues.h"
 
 namespace Engine {
@@ -33,7 +34,7 @@ struct PresetPlatform {
 // endless mode. Lives on the game manager's object.
 class ChunksManager : public Engine::Component {
 public:
-    static ChunksManager* instance;
+    static inline Engine::SceneService<ChunksManager> instance;
 
     Engine::Weak<Engine::GameObject> chunksContainer;
     float timescaleIncrease = 0.01f;

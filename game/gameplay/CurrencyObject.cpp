@@ -6,10 +6,13 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/platform/SoundRequests.h"
 #include "engine/render/ParticleSystem.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Player.h"
+
+using Zentrova::Framework::Events::EventNames;
 
 namespace Zentrova::Torvella::Level {
 
@@ -52,7 +55,7 @@ bool CurrencyObject::Pickup() {
     }
     Engine::SoundRequests::PlaySound("CurrencyPickup");
     if (Player* player = Player::Instance) player->currencyCount += 1;
-    Zentrova::Framework::Events::GameEventManager::Instance().Notify("OnCurrencyPickup", {1});
+    Zentrova::Framework::Events::GameEventManager::Instance().Notify(EventNames::OnCurrencyPickup, {1});
     scene().Destroy(&gameObject());
     return true;
 }

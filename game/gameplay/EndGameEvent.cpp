@@ -1,24 +1,27 @@
 #include "game/gameplay/EndGameEvent.h"
 
 #include "engine/core/Log.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayLinks.h"
+
+using Zentrova::Framework::Events::EventNames;
 
 namespace Zentrova::Torvella::Gameplay {
 
 namespace Events = Zentrova::Framework::Events;
 
 void EndGameEvent::Start() {
-    Events::GameEventManager::Instance().SubscribeWithPriority("OnGameEnd",
-                                                               Events::Handler::Of(this, &EndGameEvent::OnGameEnd), 2);
+    Events::GameEventManager::Instance().SubscribeWithPriority(
+        EventNames::OnGameEnd, Events::Handler::Of(this, &EndGameEvent::OnGameEnd), Events::GameEndChain::EndGameEvent);
     subscribed_ = true;
 }
 
 void EndGameEvent::OnDestroy() {
     if (subscribed_)
         Events::GameEventManager::Instance().UnsubscribeWithPriority(
-            "OnGameEnd", Events::Handler::Of(this, &EndGameEvent::OnGameEnd));
+            EventNames::OnGameEnd, Events::Handler::Of(this, &EndGameEvent::OnGameEnd));
     subscribed_ = false;
 }
 

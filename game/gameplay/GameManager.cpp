@@ -18,19 +18,19 @@
 #include "engine/storage/Settings.h"
 #include "engine/storage/Storage.h"
 #include "engine/storage/Transaction.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Player.h"
-#include "host/DesktopPublisher.h"
+
+using Zentrova::Framework::Events::EventNames;
 
 namespace Zentrova::Torvella::Gameplay {
 
 using Level::ChunksManager;
 namespace Events = Zentrova::Framework::Events;
-
-GameManager* GameManager::instance = nullptr;
 
 namespace {
 Events::GameEventManager& Bus() {
@@ -55,17 +55,15 @@ Engine::Bounds FigureBounds(Player* player) {
 }  // namespace
 
 void GameManager::Awake() {
-    const bool currency = DesktopPublisher::CohortName() == "Currency";
+    const bool currency = GameplayLinks::CohortName() == "Currency";
     challengesEnabled = currency;
     currencyEnabled = currency;
     time().SetTargetFrameRate(60);
-    instance = this;
+    Engine::Provide<GameManager>(*this, this);
     chunksManager = GetComponent<ChunksManager>();
 }
 
-void GameManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void GameManager::OnDestroy() {}
 
 int GameManager::DayNumber(std::chrono::system_clock::time_point when) {
     using namespace std::chrono;
@@ -129,7 +127,7 @@ void GameManager::Start() {
     auto& storage = Engine::Storage::Current();
     auto& settings = storage.Settings();
     if (settings.GetInt("PPFirstTime", 1) == 1) {
-        Bus().Notify("UpdateCurrency", {StartCurrency, kRewardCode});
+        Bus().Notify(EventNames::UpdateCurrency, {StartCurrency, kRewardCode});
         settings.SetInt("PPFirstTime", 0);
         settings.Flush();
         firstOpen = true;
@@ -227,7 +225,7 @@ void GameManager::GameStartInit() {
     clearedGame = false;
     if (gameMode == GameMode::Standard) {
         cachedLevelNumber = levelNumber;
-        Bus().Notify("OnGameStart");
+        Bus().Notify(EventNames::OnGameStart);
     }
     if (!(GameplayLinks::LevelingActive() && (GameplayLinks::StillAlive() || gameMode != GameMode::Standard))) {
         if (chunksManager) chunksManager->SetScore(0);
@@ -348,12 +346,12 @@ void GameManager::GameOver(bool instant) {
         const int jumps = player ? player->jumpCount : 0;
         const int perfect = player ? player->perfectJumpCount : 0;
         const int coins = player ? player->currencyCount : 0;
-        Bus().Notify("UpdateJumps", {jumps});
-        Bus().Notify("UpdatePerfectJumps", {perfect});
-        Bus().Notify("UpdateScore", {score});
-        Bus().Notify("UpdateCurrency", {coins});
-        Bus().Notify("UpdateRuns", {1});
-        Bus().Notify("OnDeath");
+        Bus().Notify(EventNames::UpdateJumps, {jumps});
+        Bus().Notify(EventNames::UpdatePerfectJumps, {perfect});
+        Bus().Notify(EventNames::UpdateScore, {score});
+        Bus().Notify(EventNames::UpdateCurrency, {coins});
+        Bus().Notify(EventNames::UpdateRuns, {1});
+        Bus().Notify(EventNames::OnDeath);
         if (GameplayLinks::stats) GameplayLinks::stats->SaveAllStatsAsyncDelay(0.5f);
         if (GameplayLinks::characters) GameplayLinks::characters->UnlockCharactersBasedOnUnlockRequirements();
         if (instant || !camera) {
@@ -402,7 +400,7 @@ void GameManager::runCompleted() {
         if (preset && GameplayLinks::levels && !GameplayLinks::levels->ActiveLevelCompletedBefore() &&
             CurrencyEnabled()) {
             const int coins = player ? player->currencyCount : 0;
-            Bus().Notify("UpdateCurrency", {coins + levelCompleteReward, kRewardCode});
+            Bus().Notify(EventNames::UpdateCurrency, {coins + levelCompleteReward, kRewardCode});
             if (GameplayLinks::screens) GameplayLinks::screens->ShowCurrencyReward(levelCompleteReward);
             if (GameplayLinks::stats) GameplayLinks::stats->SaveAllStatsAsyncDelay(0);
         }
@@ -460,7 +458,7 @@ void GameManager::delayedReset() {
     if (chunksManager) chunksManager->removeOldRun();
     if (CameraFollow* camera = CameraFollow::instance) camera->resetDistance();
     phase_ = Phase::Idle;
-    Bus().NotifyWithPriority("OnGameEnd", {1}, true);
+    Bus().NotifyWithPriority(EventNames::OnGameEnd, {1}, true);
     if (GameplayLinks::leveling) GameplayLinks::leveling->UpdateIndicators();
     if (GameplayLinks::scoreMarkers) GameplayLinks::scoreMarkers->OnEnd();
 }

@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Curve.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneService.h"
 #include "game/gameplay/GameMode.h"
 
 namespace Engine {
@@ -27,7 +28,7 @@ namespace Zentrova::Torvella::Gameplay {
 // events, the camera pull-out and the reset chain ending in "OnGameEnd".
 class GameManager : public Engine::Component {
 public:
-    static GameManager* instance;
+    static inline Engine::SceneService<GameManager> instance;
 
     // Where the run is between its start and the end of the reset chain.
     enum class Phase { Idle, Running, Ending, Resetting };

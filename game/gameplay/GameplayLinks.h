@@ -2,6 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SceneService.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Publisher.h"
+
 namespace Engine {
 class GameObject;
 }
@@ -10,10 +14,10 @@ namespace Zentrova::Torvella::Gameplay {
 
 // The run reaches the managers of later features (level-by-level climb, preset
 // levels, statistics, characters, split tests, screens, score markers, themes)
-// through these small interfaces. Each manager plugs itself in when it exists
-// and unplugs when it goes; while a slot is empty the run behaves as if that
-// feature were switched off. Slots hold plain pointers: the owner must clear
-// its slot before it is destroyed.
+// through these small interfaces, which are services of the scene: a manager
+// provides its interface when it wakes (Engine::Provide), and the registration ends
+// when the manager is destroyed. While one is missing the run behaves as if that
+// feature were switched off.
 
 // The level-by-level climb.
 class ILeveling {
@@ -142,23 +146,34 @@ public:
     virtual void ApplyBlockMaterial(Engine::GameObject& block) = 0;
 };
 
+// The run's view of those services on the current scene. Each reads like a pointer:
+//     if (GameplayLinks::screens) GameplayLinks::screens->ShowScore(score);
 class GameplayLinks {
 public:
-    static ILeveling* leveling;
-    static ILevels* levels;
-    static IStats* stats;
-    static ICharacters* characters;
-    static ISplitTests* splitTests;
-    static IScreens* screens;
-    static IRating* rating;
-    static IScoreMarkers* scoreMarkers;
-    static IRevive* revive;
-    static IThemeBlocks* theme;
+    static inline Engine::SceneService<ILeveling> leveling;
+    static inline Engine::SceneService<ILevels> levels;
+    static inline Engine::SceneService<IStats> stats;
+    static inline Engine::SceneService<ICharacters> characters;
+    static inline Engine::SceneService<ISplitTests> splitTests;
+    static inline Engine::SceneService<IScreens> screens;
+    static inline Engine::SceneService<IRating> rating;
+    static inline Engine::SceneService<IScoreMarkers> scoreMarkers;
+    static inline Engine::SceneService<IRevive> revive;
+    static inline Engine::SceneService<IThemeBlocks> theme;
 
-    static bool LevelingActive() { return leveling && leveling->IsLevelingActive(); }
-    static bool StillAlive() { return leveling && leveling->IsStillAlive(); }
-    // Empties every slot (tests, scene teardown).
-    static void ClearAll();
+    static bool LevelingActive() {
+        ILeveling* l = leveling;
+        return l && l->IsLevelingActive();
+    }
+    static bool StillAlive() {
+        ILeveling* l = leveling;
+        return l && l->IsStillAlive();
+    }
+    // The player's cohort as the platform's publisher answers it; empty without one.
+    static std::string CohortName() {
+        Engine::Platform* platform = Engine::FindService<Engine::Platform>();
+        return platform ? platform->PublisherServices().CohortName() : std::string();
+    }
 };
 
 }  // namespace Zentrova::Torvella::Gameplay

@@ -9,19 +9,15 @@
 
 namespace Zentrova::Torvella::UI {
 
-PerfectJumpCounterUI* PerfectJumpCounterUI::instance = nullptr;
-
 namespace {
 constexpr const char* kClose = "ClosePanel";
 }
 
 void PerfectJumpCounterUI::Awake() {
-    instance = this;
+    Engine::Provide<PerfectJumpCounterUI>(*this, this);
 }
 
-void PerfectJumpCounterUI::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void PerfectJumpCounterUI::OnDestroy() {}
 
 bool PerfectJumpCounterUI::IsShown() const {
     const Engine::GameObject* panel = content.Get();

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneService.h"
 
 namespace Engine {
 class GameObject;
@@ -14,7 +15,7 @@ namespace Zentrova::Torvella::UI {
 // and pulses with every further one; Hide slides it out.
 class PerfectJumpCounterUI : public Engine::Component {
 public:
-    static PerfectJumpCounterUI* instance;
+    static inline Engine::SceneService<PerfectJumpCounterUI> instance;
 
     Engine::Weak<Engine::GameObject> content;       // the panel
     Engine::Weak<Engine::TweenAnimation> anim;      // pulse

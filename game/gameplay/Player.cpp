@@ -14,6 +14,7 @@
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/tween/TweenAnimation.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "game/fx/PerfectJumpParticles.h"
 #include "game/gameplay/CameraFollow.h"
@@ -22,17 +23,13 @@
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Platform.h"
 
+using Zentrova::Framework::Events::EventNames;
+
 namespace Zentrova::Torvella::Gameplay {
 
 using Level::ChunksManager;
 using Level::Platform;
 namespace Events = Zentrova::Framework::Events;
-
-Player* Player::Instance = nullptr;
-Engine::Weak<Engine::GameObject> Player::poolInstance;
-Engine::Weak<Engine::GameObject> Player::poolInstance1;
-Engine::Weak<Engine::GameObject> Player::poolInstance2;
-int Player::lastID = -1;
 
 namespace {
 const glm::vec3 kFarAway{99999.0f, 99999.0f, 99999.0f};
@@ -75,7 +72,7 @@ bool Player::RunGoing() const {
 }
 
 void Player::OnEnable() {
-    Instance = this;
+    Engine::Provide<Player>(*this, this);
     rb = GetComponent<Engine::RigidBody>();
     c = GetComponent<Engine::Collider>();
     eyesPositions.clear();
@@ -89,9 +86,9 @@ void Player::Start() {
     // Eyes may have been assigned after the figure was enabled.
     if (eyesPositions.size() < std::min<size_t>(eyes.size(), 2)) OnEnable();
     if (!subscribed_) {
-        Bus().Subscribe("OnReviveAccepted", Events::Handler::Of(this, &Player::OnReviveAccepted));
-        Bus().Subscribe("OnReviveUnsuccessful", Events::Handler::Of(this, &Player::OnReviveDeclined));
-        Bus().Subscribe("OnReviveRefused", Events::Handler::Of(this, &Player::OnReviveDeclined));
+        Bus().Subscribe(EventNames::OnReviveAccepted, Events::Handler::Of(this, &Player::OnReviveAccepted));
+        Bus().Subscribe(EventNames::OnReviveUnsuccessful, Events::Handler::Of(this, &Player::OnReviveDeclined));
+        Bus().Subscribe(EventNames::OnReviveRefused, Events::Handler::Of(this, &Player::OnReviveDeclined));
         subscribed_ = true;
     }
     CreatePools();
@@ -99,15 +96,14 @@ void Player::Start() {
 
 void Player::OnDestroy() {
     if (subscribed_) {
-        Bus().Unsubscribe("OnReviveAccepted", Events::Handler::Of(this, &Player::OnReviveAccepted));
-        Bus().Unsubscribe("OnReviveUnsuccessful", Events::Handler::Of(this, &Player::OnReviveDeclined));
-        Bus().Unsubscribe("OnReviveRefused", Events::Handler::Of(this, &Player::OnReviveDeclined));
+        Bus().Unsubscribe(EventNames::OnReviveAccepted, Events::Handler::Of(this, &Player::OnReviveAccepted));
+        Bus().Unsubscribe(EventNames::OnReviveUnsuccessful, Events::Handler::Of(this, &Player::OnReviveDeclined));
+        Bus().Unsubscribe(EventNames::OnReviveRefused, Events::Handler::Of(this, &Player::OnReviveDeclined));
         subscribed_ = false;
     }
     for (auto& e : activeEffects)
         if (e) scene().Destroy(e.Get());
     if (feverModeObject) scene().Destroy(feverModeObject.Get());
-    if (Instance == this) Instance = nullptr;
 }
 
 void Player::CreatePools() {
@@ -115,25 +111,27 @@ void Player::CreatePools() {
     // so no landing ever pays for creating an effect.
     if (PerfectJumpSequences.empty()) return;
     const PerfectJumpSequence& first = PerfectJumpSequences.front();
-    if (!first.Animation().empty() && !poolInstance) {
+    if (!first.Animation().empty() && !effectPool->poolInstance) {
         if (Engine::GameObject* burst = InstantiatePool(first.Animation(), kFarAway, glm::quat(1, 0, 0, 0)))
             if (auto* particles = burst->GetComponentInChildren<FX::PerfectJumpParticles>(true))
                 particles->PlayParticles(0);
     }
     if (!PerfectJumpBonusText.empty()) {
-        if (!poolInstance1) InstantiatePoolAlternate(PerfectJumpBonusText, kFarAway, glm::quat(1, 0, 0, 0), "+0");
-        if (!poolInstance2) InstantiatePoolAlternate(PerfectJumpBonusText, kFarAway, glm::quat(1, 0, 0, 0), "+0");
+        if (!effectPool->poolInstance1)
+            InstantiatePoolAlternate(PerfectJumpBonusText, kFarAway, glm::quat(1, 0, 0, 0), "+0");
+        if (!effectPool->poolInstance2)
+            InstantiatePoolAlternate(PerfectJumpBonusText, kFarAway, glm::quat(1, 0, 0, 0), "+0");
     }
 }
 
 Engine::GameObject* Player::InstantiatePool(const std::string& templateName, const glm::vec3& position,
                                             const glm::quat& rotation) {
-    Engine::GameObject* instance = poolInstance.Get();
+    Engine::GameObject* instance = effectPool->poolInstance.Get();
     if (!instance) {
         instance = scene().Instantiate(templateName);
         if (!instance) return nullptr;
         instance->AddComponent<PooledEffect>();
-        poolInstance = instance;
+        effectPool->poolInstance = instance;
     }
     instance->transform().SetPosition(position);
     instance->transform().SetRotation(rotation);
@@ -144,8 +142,9 @@ Engine::GameObject* Player::InstantiatePool(const std::string& templateName, con
 
 Engine::GameObject* Player::InstantiatePoolAlternate(const std::string& templateName, const glm::vec3& position,
                                                      const glm::quat& rotation, const std::string& text) {
-    lastID = lastID == 0 ? 1 : 0;
-    Engine::Weak<Engine::GameObject>& slot = lastID == 0 ? poolInstance1 : poolInstance2;
+    effectPool->lastID = effectPool->lastID == 0 ? 1 : 0;
+    Engine::Weak<Engine::GameObject>& slot =
+        effectPool->lastID == 0 ? effectPool->poolInstance1 : effectPool->poolInstance2;
     Engine::GameObject* instance = slot.Get();
     const bool fresh = !instance;
     if (fresh) {
@@ -190,7 +189,7 @@ void Player::StartGame() {
         rb->SetIsKinematic(false);
         ZeroVelocity();
     }
-    cameraFollow = CameraFollow::instance;
+    cameraFollow = CameraFollow::instance.get();
     CancelInvoke("handleEyes");
     Invoke("handleEyes", 0.2f, [this] { handleEyes(0, false); });
     if (GameManager* gm = GameManager::instance) perfectLenience = gm->PerfectJumpPrecision;
@@ -212,7 +211,7 @@ void Player::Jump() {
     Engine::SoundRequests::PlaySound("CharacterJump");
     Engine::SoundRequests::PlaySound("Jump");
     jumpCount += 1;
-    Bus().Notify("OnJump", {1});
+    Bus().Notify(EventNames::OnJump, {1});
 }
 
 Engine::Routine Player::JumpMotion(float speed) {
@@ -431,7 +430,7 @@ bool Player::HandlePerfectJump(Platform& block) {
                 Engine::SoundRequests::PlaySound("theme" + std::to_string(ThemeNumber()) + "Cheer");
             if (mode == GameMode::Standard && GameplayLinks::screens)
                 GameplayLinks::screens->ShowPerfectCounter(PerfectJumpTotal - 1);
-            if (mode == GameMode::Standard) Bus().Notify("OnScoreIncrease", {stage.Score});
+            if (mode == GameMode::Standard) Bus().Notify(EventNames::OnScoreIncrease, {stage.Score});
             if (spawner) spawner->SetScore(spawner->Score() + stage.Score);
             if (!stage.Animation().empty()) {
                 const glm::vec3 at(0.0f, block.transform().position().y + 0.5f, transform().position().z - 0.65f);
@@ -445,7 +444,7 @@ bool Player::HandlePerfectJump(Platform& block) {
                 }
             }
             perfectJumpCount += 1;
-            Bus().Notify("OnPerfectJump", {1});
+            Bus().Notify(EventNames::OnPerfectJump, {1});
             Engine::SoundRequests::PlaySound("Perfect");
             for (auto& p : Platforms)
                 if (Platform* streakBlock = p.Get()) streakBlock->Flash();
@@ -492,7 +491,7 @@ void Player::Death(bool reset) {
         if (camera && spawner)
             camera->moveOutRevive(spawner->calculateContainerBoundsEndless(), 0);
         else
-            Bus().Notify("OnReviveRequestEvent");
+            Bus().Notify(EventNames::OnReviveRequestEvent);
     }
     if (rb) {
         rb->SetConstraints(Engine::RigidbodyConstraints::None);

@@ -8,6 +8,7 @@
 #include "engine/core/Curve.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SceneService.h"
 
 namespace Engine {
 class Animator;
@@ -43,7 +44,7 @@ struct PerfectJumpSequence {
 // and fever mode, the eyes that look toward the next block, death and revive.
 class Player : public Engine::Component {
 public:
-    static Player* Instance;
+    static inline Engine::SceneService<Player> Instance;
 
     // What a failed contact leaves behind, for the revive.
     struct DeathContact {
@@ -95,8 +96,12 @@ public:
     glm::vec3 startPosition{0.0f};
     glm::quat startRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool perfectJump = false;
-    static Engine::Weak<Engine::GameObject> poolInstance, poolInstance1, poolInstance2;
-    static int lastID;
+    // Shared by every figure of a scene (a figure is made again for each run).
+    struct EffectPool {
+        Engine::Weak<Engine::GameObject> poolInstance, poolInstance1, poolInstance2;
+        int lastID = -1;
+    };
+    static inline Engine::SceneLocal<EffectPool> effectPool;
 
     Engine::Animator* animator();
 

@@ -1,16 +1,19 @@
 #include "game/gameplay/ScoreIndicatorManager.h"
 
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "framework/events/Handler.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/ScoreIndicator.h"
 
+using Zentrova::Framework::Events::EventNames;
+
 namespace Zentrova::Torvella::Gameplay {
 
 void ScoreIndicatorManager::AwakeSingleton() {
-    GameplayLinks::scoreMarkers = this;
+    Engine::Provide<IScoreMarkers>(*this, this);
     Framework::Events::GameEventManager::Instance().Subscribe(
-        "OnGameStart", Framework::Events::Handler::Of(this, &ScoreIndicatorManager::OnGameStart));
+        EventNames::OnGameStart, Framework::Events::Handler::Of(this, &ScoreIndicatorManager::OnGameStart));
 }
 
 void ScoreIndicatorManager::OnGameStart(const Framework::Events::GameEventArgs&) {
@@ -19,9 +22,7 @@ void ScoreIndicatorManager::OnGameStart(const Framework::Events::GameEventArgs&)
         if (ScoreIndicator* m = marker.Get()) m->Rearm();
 }
 
-void ScoreIndicatorManager::OnDestroy() {
-    if (GameplayLinks::scoreMarkers == this) GameplayLinks::scoreMarkers = nullptr;
-}
+void ScoreIndicatorManager::OnDestroy() {}
 
 int ScoreIndicatorManager::PointCount() const {
     if (!GameplayLinks::LevelingActive()) return kDefaultPointCount;

@@ -7,9 +7,6 @@
 
 namespace Zentrova::Torvella::Gameplay {
 
-float ScoreIndicatorOffset::staticOffset = 0;
-std::vector<Engine::Weak<ScoreIndicatorOffset>> ScoreIndicatorOffset::shown_;
-
 void ScoreIndicatorOffset::Awake() {
     startHeight = transform().localPosition().y;
 }
@@ -17,18 +14,18 @@ void ScoreIndicatorOffset::Awake() {
 void ScoreIndicatorOffset::OnEnable() {
     // The lowest free place: a popup that closed early leaves a gap that the next one
     // fills, instead of the next one landing on a popup still shown.
-    std::erase_if(shown_, [](const Engine::Weak<ScoreIndicatorOffset>& w) { return !w.Get(); });
+    std::erase_if(stack->shown, [](const Engine::Weak<ScoreIndicatorOffset>& w) { return !w.Get(); });
     int slot = 0;
     for (;; ++slot) {
         bool taken = false;
-        for (const auto& w : shown_) taken = taken || w.Get()->slot_ == slot;
+        for (const auto& w : stack->shown) taken = taken || w.Get()->slot_ == slot;
         if (!taken) break;
     }
     slot_ = slot;
-    shown_.emplace_back(this);
+    stack->shown.emplace_back(this);
     Place();
     added_ = staticHeight;
-    staticOffset += added_;
+    stack->staticOffset += added_;
 }
 
 void ScoreIndicatorOffset::OnDisable() {
@@ -44,9 +41,10 @@ void ScoreIndicatorOffset::Release() {
     if (slot_ < 0) return;
     slot_ = -1;
     // What was added, even if staticHeight changed while it was shown.
-    staticOffset -= added_;
+    stack->staticOffset -= added_;
     added_ = 0;
-    std::erase_if(shown_, [this](const Engine::Weak<ScoreIndicatorOffset>& w) { return !w.Get() || w.Get() == this; });
+    std::erase_if(stack->shown,
+                  [this](const Engine::Weak<ScoreIndicatorOffset>& w) { return !w.Get() || w.Get() == this; });
 }
 
 void ScoreIndicatorOffset::SetOffset(float value) {

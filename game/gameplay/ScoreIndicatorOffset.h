@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneService.h"
 
 namespace Zentrova::Torvella::Gameplay {
 
@@ -12,8 +13,13 @@ class ScoreIndicatorOffset : public Engine::Component {
 public:
     float offset = 0;
     float startHeight = 0;
-    // Shared by every popup: the sum of the heights of the popups shown now.
-    static float staticOffset;
+    // Shared by every popup of a scene: the sum of the heights of the popups shown now,
+    // and the popups shown.
+    struct Stack {
+        float staticOffset = 0;
+        std::vector<Engine::Weak<ScoreIndicatorOffset>> shown;
+    };
+    static inline Engine::SceneLocal<Stack> stack;
     // How far the next popup goes down (canvas units by default; a popup in the
     // scene sets its own world distance).
     float staticHeight = -160;
@@ -34,7 +40,6 @@ private:
 
     int slot_ = -1;
     float added_ = 0;
-    static std::vector<Engine::Weak<ScoreIndicatorOffset>> shown_;
 };
 
 }  // namespace Zentrova::Torvella::Gameplay

@@ -9,15 +9,11 @@
 
 namespace Zentrova::Torvella::Level {
 
-LevelController* LevelController::instance = nullptr;
-
 void LevelController::Awake() {
-    instance = this;
+    Engine::Provide<LevelController>(*this, this);
 }
 
-void LevelController::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void LevelController::OnDestroy() {}
 
 void LevelController::StartRun(int n) {
     if (stacks.empty()) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneService.h"
 
 namespace Engine {
 class GameObject;
@@ -15,7 +16,7 @@ namespace Zentrova::Torvella::Level {
 // with the block spawner instead.
 class LevelController : public Engine::Component {
 public:
-    static LevelController* instance;
+    static inline Engine::SceneService<LevelController> instance;
 
     // Block templates to draw from.
     std::vector<std::string> stacks;

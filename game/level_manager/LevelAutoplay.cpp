@@ -186,7 +186,7 @@ void LevelAutoplay::LateUpdate() {
         // With screens the level starts from the main menu, as from a level
         // tile: an end-of-run screen is continued first, a menu still on its
         // way is waited for (a while).
-        auto* screens = Gameplay::GameplayLinks::screens;
+        auto* screens = Gameplay::GameplayLinks::screens.get();
         if (screens && screens->ContinueFromEndScreen()) {
             idleFrames_ = 0;
             return;

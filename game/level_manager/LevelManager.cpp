@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/storage/Storage.h"
 #include "engine/storage/Transaction.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "framework/saving/SaveManager.h"
 #include "game/gameplay/CameraFollow.h"
@@ -14,6 +15,8 @@
 #include "game/themes/Theme.h"
 #include "game/themes/ThemeBuilder.h"
 
+using Zentrova::Framework::Events::EventNames;
+
 namespace Zentrova::Torvella::LevelManager {
 
 using Gameplay::GameManager;
@@ -21,8 +24,6 @@ using Gameplay::GameMode;
 using Gameplay::GameplayLinks;
 using Level::ChunksManager;
 using Saving = Zentrova::Framework::Saving::SaveManager;
-
-LevelManager* LevelManager::instance = nullptr;
 
 namespace {
 std::string Describe(const Level::LevelCategory& category, int level) {
@@ -35,10 +36,10 @@ std::string LevelManager::CompleteKey(int category, int level) {
 }
 
 void LevelManager::Awake() {
-    instance = this;
-    GameplayLinks::levels = this;
+    Engine::Provide<LevelManager>(*this, this);
+    Engine::Provide<ILevels>(*this, this);
     Framework::Events::GameEventManager::Instance().Subscribe(
-        "OnGameStart", Framework::Events::Handler::Of(this, &LevelManager::OnGameStart));
+        EventNames::OnGameStart, Framework::Events::Handler::Of(this, &LevelManager::OnGameStart));
     subscribed_ = true;
 }
 
@@ -46,10 +47,8 @@ void LevelManager::OnDestroy() {
     RestoreEndlessTower();
     if (subscribed_)
         Framework::Events::GameEventManager::Instance().Unsubscribe(
-            "OnGameStart", Framework::Events::Handler::Of(this, &LevelManager::OnGameStart));
+            EventNames::OnGameStart, Framework::Events::Handler::Of(this, &LevelManager::OnGameStart));
     subscribed_ = false;
-    if (instance == this) instance = nullptr;
-    if (GameplayLinks::levels == this) GameplayLinks::levels = nullptr;
 }
 
 bool LevelManager::TowerTopped() {
@@ -171,7 +170,7 @@ void LevelManager::ActiveLevelCompleted() {
         return;
     }
     if (!GetLevelCompleted(ActiveCategoryID, ActiveLevelID))
-        Framework::Events::GameEventManager::Instance().Notify("OnLevelCompleted", {1});
+        Framework::Events::GameEventManager::Instance().Notify(EventNames::OnLevelCompleted, {1});
     SendLevelCompletedAnalytics();
     if (GameManager* gm = GameManager::instance) gm->UpdateTimeScale(true);
     SaveLevelCompleted(ActiveCategoryID, ActiveLevelID, true);

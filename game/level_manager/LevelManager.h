@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SceneService.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/level/Level.h"
 #include "game/level/LevelSettings.h"
@@ -27,7 +28,7 @@ namespace Zentrova::Torvella::LevelManager {
 // level. The run reaches it as its ILevels.
 class LevelManager : public Engine::Component, public Gameplay::ILevels {
 public:
-    static LevelManager* instance;
+    static inline Engine::SceneService<LevelManager> instance;
 
     std::shared_ptr<const Level::LevelSettings> levelSettings;
     bool activeDataSet = false;

@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
 #include "framework/saving/SaveManager.h"
 #include "game/gameplay/ChunksManager.h"
@@ -18,7 +19,8 @@
 #include "game/gameplay/ScoreIndicator.h"
 #include "game/gameplay/ScoreIndicatorOffset.h"
 #include "game/level_manager/LevelManager.h"
-#include "host/DesktopPublisher.h"
+
+using Zentrova::Framework::Events::EventNames;
 
 using Zentrova::Framework::Saving::SaveManager;
 using Zentrova::Torvella::Gameplay::GameManager;
@@ -26,13 +28,11 @@ using Zentrova::Torvella::Gameplay::GameplayLinks;
 using Zentrova::Torvella::Gameplay::ScoreIndicator;
 using Zentrova::Torvella::Gameplay::ScoreIndicatorOffset;
 
-LevelingManager* LevelingManager::Instance = nullptr;
-
 void LevelingManager::Awake() {
-    Instance = this;
-    GameplayLinks::leveling = this;
+    Engine::Provide<LevelingManager>(*this, this);
+    Engine::Provide<ILeveling>(*this, this);
     Zentrova::Framework::Events::GameEventManager::Instance().Subscribe(
-        "OnGameStart", Zentrova::Framework::Events::Handler::Of(this, &LevelingManager::OnGameStart));
+        EventNames::OnGameStart, Zentrova::Framework::Events::Handler::Of(this, &LevelingManager::OnGameStart));
     if (SaveManager::Exists(currentLevelSaveKey)) {
         const int32_t stored = SaveManager::Load<int32_t>(currentLevelSaveKey);
         if (stored >= 1 && stored <= kMaxLevel) {
@@ -46,7 +46,7 @@ void LevelingManager::Awake() {
             currentLevel = 1;
         }
     }
-    if (DesktopPublisher::CohortName() == kCohort)
+    if (GameplayLinks::CohortName() == kCohort)
         levelingActive = true;
     else
         DisableLeveling();
@@ -60,9 +60,7 @@ void LevelingManager::OnGameStart(const Zentrova::Framework::Events::GameEventAr
 
 void LevelingManager::OnDestroy() {
     Zentrova::Framework::Events::GameEventManager::Instance().Unsubscribe(
-        "OnGameStart", Zentrova::Framework::Events::Handler::Of(this, &LevelingManager::OnGameStart));
-    if (Instance == this) Instance = nullptr;
-    if (GameplayLinks::leveling == this) GameplayLinks::leveling = nullptr;
+        EventNames::OnGameStart, Zentrova::Framework::Events::Handler::Of(this, &LevelingManager::OnGameStart));
 }
 
 void LevelingManager::Start() {
@@ -77,7 +75,7 @@ void LevelingManager::Start() {
 }
 
 bool LevelingManager::IsLevelingActive() const {
-    const auto* levels = Zentrova::Torvella::LevelManager::LevelManager::instance;
+    const auto* levels = Zentrova::Torvella::LevelManager::LevelManager::instance.get();
     return levelingActive && !(levels && levels->PlayingPresetLevel());
 }
 
@@ -185,7 +183,7 @@ void LevelingManager::UpdateProgressBar() {
 
 void LevelingManager::UpdateIndicators() {
     if (!IsLevelingActive()) return;
-    const auto* spawner = Zentrova::Torvella::Level::ChunksManager::instance;
+    const auto* spawner = Zentrova::Torvella::Level::ChunksManager::instance.get();
     const int score = spawner ? spawner->Score() : 0;
     // A reset may touch the marker list: walk a copy.
     std::vector<Engine::Weak<ScoreIndicator>> live;

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SceneService.h"
 #include "game/gameplay/GameplayLinks.h"
 
 namespace Engine {
@@ -30,7 +31,7 @@ class ScoreIndicatorOffset;
 // everyone else the manager stays inert and the endless mode is unchanged.
 class LevelingManager : public Engine::Component, public Zentrova::Torvella::Gameplay::ILeveling {
 public:
-    static LevelingManager* Instance;
+    static inline Engine::SceneService<LevelingManager> Instance;
     static constexpr std::string_view currentLevelSaveKey = "LevelingManager-currentLevelSaveKey";
     static constexpr std::string_view kCohort = "LevelingProgression";
 

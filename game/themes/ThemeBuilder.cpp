@@ -22,8 +22,6 @@
 
 namespace Zentrova::Torvella::Themes {
 
-Engine::Weak<ThemeBuilder> ThemeBuilder::instance;
-
 bool ThemeBuilder::LoadCatalogue(const std::string& relative) {
     themes.clear();
     testTheme.reset();
@@ -83,8 +81,8 @@ bool ThemeBuilder::LoadCatalogue(const std::string& relative) {
 }
 
 void ThemeBuilder::Awake() {
-    instance = this;
-    Gameplay::GameplayLinks::theme = this;
+    Engine::Provide<ThemeBuilder>(*this, this);
+    Engine::Provide<Gameplay::IThemeBlocks>(*this, this);
     if (themes.empty()) LoadCatalogue();
     // Gameplay may build a tower before the first frame: the templates exist
     // from the start, in the colours of the first theme.
@@ -112,10 +110,7 @@ void ThemeBuilder::Update() {
     }
 }
 
-void ThemeBuilder::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
-    if (Gameplay::GameplayLinks::theme == this) Gameplay::GameplayLinks::theme = nullptr;
-}
+void ThemeBuilder::OnDestroy() {}
 
 void ThemeBuilder::EnsureTemplates(const std::shared_ptr<Theme>& theme) {
     if (templatesFor_ == theme) return;

@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneService.h"
 #include "game/gameplay/GameplayLinks.h"
 
 namespace Engine {
@@ -30,7 +31,7 @@ class Theme;
 // `themes` was filled before.
 class ThemeBuilder : public Engine::Component, public Gameplay::IThemeBlocks {
 public:
-    static Engine::Weak<ThemeBuilder> instance;
+    static inline Engine::SceneService<ThemeBuilder> instance;
 
     std::vector<std::shared_ptr<Theme>> themes;
     // When set, every change by index shows this theme (a development aid).

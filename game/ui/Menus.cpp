@@ -379,8 +379,8 @@ MenuObjects BuildMenusFrom(Engine::Scene& scene, const std::string& menusFile) {
     return made;
 }
 
-void BuildMenus(Engine::Scene& scene) {
-    BuildMenusFrom(scene, "ui/menus.json");
+MenuObjects BuildMenus(Engine::Scene& scene) {
+    return BuildMenusFrom(scene, "ui/menus.json");
 }
 
 }  // namespace Zentrova::Torvella::UI

@@ -33,7 +33,7 @@ struct MenuObjects {
 // (GameplayLinks::screens). Call it after the gameplay scene is built. A menu file that
 // cannot be read is logged and leaves the game without menus (a tap starts a run); a
 // screen that cannot be built is logged and left out.
-void BuildMenus(Engine::Scene& scene);
+MenuObjects BuildMenus(Engine::Scene& scene);
 MenuObjects BuildMenusFrom(Engine::Scene& scene, const std::string& menusFile);
 
 }  // namespace Zentrova::Torvella::UI

@@ -18,11 +18,11 @@ using Gameplay::GameManager;
 using Gameplay::GameplayLinks;
 
 void ScreenLinks::OnEnable() {
-    GameplayLinks::screens = this;
+    Engine::Provide<Gameplay::IScreens>(*this, this);
 }
 
 void ScreenLinks::OnDisable() {
-    if (GameplayLinks::screens == this) GameplayLinks::screens = nullptr;
+    Engine::Withdraw<Gameplay::IScreens>(*this, this);
 }
 
 bool ScreenLinks::IsMainMenuOpen() const {
@@ -43,11 +43,11 @@ void ScreenLinks::CloseMainMenu() {
 }
 
 void ScreenLinks::ShowPerfectCounter(int count) {
-    if (auto* counter = PerfectJumpCounterUI::instance) counter->Show(count);
+    if (auto* counter = PerfectJumpCounterUI::instance.get()) counter->Show(count);
 }
 
 void ScreenLinks::HidePerfectCounter() {
-    if (auto* counter = PerfectJumpCounterUI::instance) counter->Hide();
+    if (auto* counter = PerfectJumpCounterUI::instance.get()) counter->Hide();
 }
 
 bool ScreenLinks::ContinueFromEndScreen() {

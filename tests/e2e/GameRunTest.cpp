@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "e2e/GameHarness.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/storage/Settings.h"
@@ -13,6 +12,7 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Platform.h"
 #include "game/gameplay/Player.h"
+#include "support/GameHarness.h"
 
 namespace TorvellaTest {
 namespace {
@@ -41,15 +41,14 @@ constexpr float kTravel = 1.5f;
 // top when its edge arrives and comes down on it.
 constexpr float kTapLead = 0.6f;
 
-// Starts an endless run with a tap, as a player does.
+// Starts an endless run from the main menu, as a player does.
 void StartRun(GameHarness& game) {
     game.Frame(3);
     ASSERT_NE(GameManager::instance, nullptr);
     Spawner().lowSpeed = Spawner().highSpeed = 180.0f / kTravel;
     ASSERT_NE(Player::Instance, nullptr);
     ASSERT_EQ(Manager().phase(), GameManager::Phase::Idle);
-    game.Tap();
-    ASSERT_TRUE(Manager().gameStarted);
+    ASSERT_TRUE(game.StartRunFromMenu());
 }
 
 // Taps once block `idx` is this many seconds from coming to rest under the figure.
@@ -120,12 +119,12 @@ TEST(GameRunTest, ARunWithLandingsStoresItsScoreAndTheNextTapStartsAgain) {
     ASSERT_TRUE(game.RunUntil([] { return !Manager().gameStarted; }, 900));
     EXPECT_EQ(game.storage().Settings().GetInt("PPHighScore"), score);
     EXPECT_EQ(game.storage().Settings().GetInt("PPTodayScore"), score);
-    // Pull-out, reset, "OnGameEnd": then the game waits for a tap.
+    // Pull-out, reset, "OnGameEnd": the new best shows; past it the main menu starts the next.
     ASSERT_TRUE(game.RunUntil([] { return Manager().phase() == GameManager::Phase::Idle; }, 600));
     game.Frame(2);
     EXPECT_EQ(Spawner().PlatformCount(), 0);
-    game.Tap();
-    EXPECT_TRUE(Manager().gameStarted);
+    ASSERT_TRUE(game.TapElement("Continue"));
+    ASSERT_TRUE(game.StartRunFromMenu());
     EXPECT_EQ(Spawner().Score(), 0);
     EXPECT_TRUE(Figure().canUpdate);
     EXPECT_NEAR(Figure().transform().position().y, 0.0f, 0.05f);
@@ -133,7 +132,7 @@ TEST(GameRunTest, ARunWithLandingsStoresItsScoreAndTheNextTapStartsAgain) {
 
 std::vector<std::string> Autoplay(uint64_t seed, int runs) {
     Engine::Random::Global().Seed(seed);
-    Zentrova::Torvella::GameSetup setup;
+    GameHarness::Setup setup;
     setup.autoplayRuns = runs;
     GameHarness game(setup);
     game.RunUntil([&] { return game.quitRequested; }, 60 * 60 * 20);

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "e2e/GameHarness.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
@@ -17,6 +16,7 @@
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Player.h"
+#include "support/GameHarness.h"
 
 namespace TorvellaTest {
 namespace {
@@ -114,8 +114,7 @@ TEST(GameSceneTest, ABrokenSceneFileIsReportedAndTheGameStillPlays) {
             reported |= line.level == Engine::LogLevel::Error && line.text.find(c.reported) != std::string::npos;
         EXPECT_TRUE(reported);
         ASSERT_NE(Player::Instance, nullptr);
-        game.Tap();
-        EXPECT_TRUE(GameManager::instance->gameStarted);
+        EXPECT_TRUE(game.StartRunFromMenu());
         EXPECT_GT(ChunksManager::instance->PlatformCount(), 0);
     }
 }

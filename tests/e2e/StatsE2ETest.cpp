@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "e2e/GameHarness.h"
 #include "engine/core/Random.h"
 #include "engine/storage/SaveFile.h"
 #include "framework/stats/StatManager.h"
 #include "game/StatsSetup.h"
+#include "support/GameHarness.h"
 
 namespace TorvellaTest {
 namespace {
@@ -16,10 +16,10 @@ using Zentrova::Framework::Stats::StatManager;
 // The bot's runs with coins on: what it printed is what the statistics stored.
 TEST(StatsE2ETest, AutoplayRunsReachTheStoredBalanceAndStatistics) {
     Engine::Random::Global().Seed(11);
-    Zentrova::Torvella::GameSetup setup;
+    GameHarness::Setup setup;
     setup.cohort = "Currency";
     setup.autoplayRuns = 3;
-    GameHarness game(setup, [](Engine::Scene& scene) { Zentrova::Torvella::BuildStatsAndCurrency(scene); });
+    GameHarness game(setup);
     ASSERT_TRUE(game.RunUntil([&] { return game.quitRequested; }, 60 * 60 * 20));
     game.Frame(60);  // the save 0.5 s after the last game over
     ASSERT_TRUE(StatManager::InstanceExists());

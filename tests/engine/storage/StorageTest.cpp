@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/core/Log.h"
+#include "engine/platform/DesktopPlatform.h"
 #include "engine/storage/Database.h"
 #include "engine/storage/SaveFile.h"
 #include "engine/storage/Settings.h"
@@ -55,7 +56,7 @@ TEST(Storage, DataFolderFollowsOverrideThenXdgThenHome) {
     for (const auto& c : cases) {
         ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
         ScopedEnv home("HOME", c.home);
-        EXPECT_EQ(Engine::Storage::DataFolder(c.given), fs::path(c.expected))
+        EXPECT_EQ(Engine::DesktopPlatform::XdgDataFolder(c.given), fs::path(c.expected))
             << c.given << " / " << c.xdg.value_or("(unset)");
     }
 }
@@ -64,7 +65,7 @@ TEST(Storage, OpenCreatesTheFoldersAndOneDatabaseFile) {
     TempFolder dir;
     {
         ScopedEnv xdg("XDG_DATA_HOME", dir.Path().string() + "/deep/share");
-        auto storage = Engine::Storage::Open();
+        auto storage = Engine::Storage::Open(Engine::DesktopPlatform::XdgDataFolder());
         ASSERT_TRUE(storage->Persistent());
         storage->Settings().SetInt("PPHighScore", 1);
         storage->Saves().SaveInt("SavedCurrency", 2);
@@ -123,7 +124,7 @@ TEST(Storage, CurrentIsAnInMemoryStoreUntilTheAppSetsOne) {
     TempFolder dir;
     {
         auto storage = Engine::Storage::Open(dir.Path());
-        Engine::Storage::SetCurrent(storage.get());
+        Engine::Storage::ThreadScope storeScope1(*storage);
         EXPECT_EQ(&Engine::Storage::Current(), storage.get());
         Engine::Storage::Current().Saves().SaveInt("SavedCurrency", 3);
         EXPECT_EQ(storage->Saves().LoadInt("SavedCurrency"), 3);

@@ -7,7 +7,6 @@
 #include "framework/animation/ZentrovaAnimationHandler.h"
 #include "framework/animation/ZentrovaAnimationWrapper.h"
 #include "framework/animation/ZentrovaAnimator.h"
-#include "framework/utility/SceneContext.h"
 
 namespace AnimationTest {
 
@@ -18,7 +17,7 @@ struct World {
     static constexpr double kFrame = 0.02;
 
     Engine::Scene scene;
-    Zentrova::Framework::Utility::SceneContext::Scope context{scene};
+    Engine::Scene::CurrentScope context{scene};
     Zentrova::Framework::ZentrovaAnimationHandler* handler =
         scene.CreateObject("AnimationHandler")->AddComponent<Zentrova::Framework::ZentrovaAnimationHandler>();
 

@@ -15,37 +15,19 @@
 #include "engine/storage/Settings.h"
 #include "engine/storage/Storage.h"
 #include "framework/audio/AudioContext.h"
-#include "framework/utility/SceneContext.h"
+#include "support/Recorders.h"
 
 namespace AudioComponentTest {
 
 // Every sound request as one line: "play:Jump", "stop:x", "pitch:x=1.5", "reset:x".
-class RecordingSounds : public Engine::SoundRequests {
-public:
-    RecordingSounds() : previous_(Engine::SoundRequests::Current()) { Engine::SoundRequests::SetCurrent(this); }
-    ~RecordingSounds() override { Engine::SoundRequests::SetCurrent(previous_); }
-
-    void Play(std::string_view id) override { calls.push_back("play:" + std::string(id)); }
-    void Stop(std::string_view id) override { calls.push_back("stop:" + std::string(id)); }
-    void SetPitch(std::string_view id, float p) override {
-        calls.push_back("pitch:" + std::string(id) + "=" + std::to_string(p));
-    }
-    void ResetPitch(std::string_view id) override { calls.push_back("reset:" + std::string(id)); }
-
-    std::vector<std::string> calls;
-
-private:
-    Engine::SoundRequests* previous_;
-};
+using RecordingSounds = TorvellaTest::SoundLog;
 
 // A store made current while it lives (in memory unless a folder is given).
 class CurrentStore {
 public:
-    CurrentStore() : store_(Engine::Storage::OpenInMemory()) { Engine::Storage::SetCurrent(store_.get()); }
-    explicit CurrentStore(const std::filesystem::path& folder) : store_(Engine::Storage::Open(folder)) {
-        Engine::Storage::SetCurrent(store_.get());
-    }
-    ~CurrentStore() { Engine::Storage::SetCurrent(nullptr); }
+    CurrentStore() : store_(Engine::Storage::OpenInMemory()), scope_(*store_) {}
+    explicit CurrentStore(const std::filesystem::path& folder)
+        : store_(Engine::Storage::Open(folder)), scope_(*store_) {}
     CurrentStore(const CurrentStore&) = delete;
     CurrentStore& operator=(const CurrentStore&) = delete;
 
@@ -54,6 +36,7 @@ public:
 
 private:
     std::unique_ptr<Engine::Storage> store_;
+    Engine::Storage::ThreadScope scope_;
 };
 
 inline Engine::SoundLibrary::Options NoDevice() {
@@ -67,9 +50,9 @@ class AudioScene : public ::testing::Test {
 protected:
     CurrentStore store;
     Engine::SoundLibrary library{NoDevice()};
-    Zentrova::Framework::AudioContext::Scope audio{library};
     Engine::Scene scene;
-    Zentrova::Framework::Utility::SceneContext::Scope context{scene};
+    Engine::Scene::CurrentScope context{scene};
+    Engine::ServicePlug<Engine::SoundLibrary> audio{scene.services(), &library};
 
     // dB of a mixer parameter; NaN when there is none.
     float Level(std::string_view parameter) const {

@@ -154,11 +154,14 @@ TEST(FileSaveController, ByDefaultWritesTheCurrentStore) {
     auto first = Engine::Storage::OpenInMemory();
     auto second = Engine::Storage::OpenInMemory();
     FileSaveController saves;
-    Engine::Storage::SetCurrent(first.get());
-    saves.Save(1, "k");
-    Engine::Storage::SetCurrent(second.get());
-    saves.Save(2, "k");
-    Engine::Storage::SetCurrent(nullptr);
+    {
+        Engine::Storage::ThreadScope current(*first);
+        saves.Save(1, "k");
+    }
+    {
+        Engine::Storage::ThreadScope current(*second);
+        saves.Save(2, "k");
+    }
     EXPECT_EQ(first->Saves().LoadInt("k"), 1);
     EXPECT_EQ(second->Saves().LoadInt("k"), 2);
 }

@@ -22,15 +22,10 @@ using Zentrova::Framework::Saving::SaveManager;
 // Each test runs on its own in-memory store and puts the back-end back afterwards.
 class SaveManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous = SaveManager::GetSaveController();
-        Engine::Storage::SetCurrent(storage.get());
-    }
-    void TearDown() override {
-        SaveManager::SetSaveController(previous);
-        Engine::Storage::SetCurrent(nullptr);
-    }
+    void SetUp() override { previous = SaveManager::GetSaveController(); }
+    void TearDown() override { SaveManager::SetSaveController(previous); }
     std::unique_ptr<Engine::Storage> storage = Engine::Storage::OpenInMemory();
+    Engine::Storage::ThreadScope current{*storage};
     std::shared_ptr<Zentrova::Framework::Saving::ISaveController> previous;
 };
 
@@ -65,7 +60,7 @@ TEST(SaveManagerDeathTest, AfterDeleteAndStopSavingNothingIsStoredAndNothingExis
     EXPECT_EXIT(
         {
             auto storage = Engine::Storage::OpenInMemory();
-            Engine::Storage::SetCurrent(storage.get());
+            Engine::Storage::ThreadScope storeScope7(*storage);
             SaveManager::Save(5, "SavedCurrency");
             const bool savedBefore = SaveManager::Exists("SavedCurrency");
             SaveManager::DeleteAndStopSaving();

@@ -136,14 +136,13 @@ TEST(StatManagerTest, ADailyStatisticStartsAgainOnAnotherCalendarDay) {
             MakeStat("Best", "UpdateScore", StatType::Top, StatValueType::Float, StatResetPeriod::Daily),
             MakeStat("TopTen", "UpdateTopTen", StatType::AverageTop, StatValueType::Float, StatResetPeriod::Daily)};
     };
-    auto& bus = GameEventManager::Instance();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StatsWorld world;
         world.SetNow(c.savedOn);
         world.AddManager(makeStats());
-        bus.Notify("UpdateScore", {12.5f});
-        bus.Notify("UpdateTopTen", {12.5f});
+        GameEventManager::Instance().Notify("UpdateScore", {12.5f});
+        GameEventManager::Instance().Notify("UpdateTopTen", {12.5f});
 
         world.Restart();
         world.SetNow(today);
@@ -157,7 +156,7 @@ TEST(StatManagerTest, ADailyStatisticStartsAgainOnAnotherCalendarDay) {
         // Zero of the statistic's own type, so float inputs still count.
         EXPECT_EQ(best->value, StatValue(0.0f));
         EXPECT_TRUE(manager->GetStatFromName("TopTen")->values.empty());
-        bus.Notify("UpdateScore", {3.5f});
+        GameEventManager::Instance().Notify("UpdateScore", {3.5f});
         EXPECT_EQ(best->value, StatValue(3.5f));
 
         // Yesterday's list must not come back at the next start of the same day.

@@ -15,7 +15,7 @@
 #include "framework/saving/SaveManager.h"
 #include "framework/stats/StatManager.h"
 #include "framework/stats/StatsData.h"
-#include "framework/utility/SceneContext.h"
+#include "support/Recorders.h"
 
 namespace Zentrova::Framework::Stats {
 // Readable values in test failures.
@@ -47,42 +47,17 @@ inline std::shared_ptr<Stat> MakeStat(std::string name, std::string event, StatT
     return s;
 }
 
-// Keeps the arguments of every notification of the names it listens to.
-class EventLog : public Engine::Component {
-public:
-    struct Entry {
-        std::string name;
-        std::vector<Events::EventArg> args;
-    };
-    std::vector<Entry> entries;
-
-    void Listen(const std::vector<std::string>& names) {
-        for (const std::string& name : names)
-            Events::GameEventManager::Instance().Subscribe(
-                name, Events::Handler::Named(this, name, [this, name](const void*, const Events::GameEventArgs& a) {
-                    entries.push_back({name, a.GetArgs()});
-                }));
-    }
-    int Count(const std::string& name) const {
-        int n = 0;
-        for (const auto& e : entries) n += e.name == name;
-        return n;
-    }
-};
+using TorvellaTest::EventLog;
 
 // A scene on its own in-memory store, made current, with a clock the test sets.
 class StatsWorld {
 public:
-    StatsWorld() : storage_(Engine::Storage::OpenInMemory()) {
-        Engine::Storage::SetCurrent(storage_.get());
+    StatsWorld() : storage_(Engine::Storage::OpenInMemory()), current_(*storage_) {
         Zentrova::Framework::Saving::SaveManager::SetSaveController(
             std::make_shared<Zentrova::Framework::Saving::FileSaveController>());
         NewScene();
     }
-    ~StatsWorld() {
-        EndScene();
-        Engine::Storage::SetCurrent(nullptr);
-    }
+    ~StatsWorld() { EndScene(); }
     StatsWorld(const StatsWorld&) = delete;
     StatsWorld& operator=(const StatsWorld&) = delete;
 
@@ -122,7 +97,7 @@ public:
 private:
     void NewScene() {
         scene_ = std::make_unique<Engine::Scene>();
-        context_ = std::make_unique<Zentrova::Framework::Utility::SceneContext::Scope>(*scene_);
+        context_ = std::make_unique<Engine::Scene::CurrentScope>(*scene_);
         scene_->time().SetClock([this] { return now_; });
     }
     void EndScene() {
@@ -131,8 +106,9 @@ private:
     }
 
     std::unique_ptr<Engine::Storage> storage_;
+    Engine::Storage::ThreadScope current_;
     std::unique_ptr<Engine::Scene> scene_;
-    std::unique_ptr<Zentrova::Framework::Utility::SceneContext::Scope> context_;
+    std::unique_ptr<Engine::Scene::CurrentScope> context_;
     std::chrono::system_clock::time_point now_ = std::chrono::system_clock::now();
 };
 

@@ -11,7 +11,6 @@
 #include "framework/utility/ButtonClickSpamPrevention.h"
 #include "framework/utility/FPS.h"
 #include "framework/utility/NumbersUpdate.h"
-#include "framework/utility/SceneContext.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ using Interface::NumbersUpdate;
 
 struct Frames {
     Engine::Scene scene;
-    Utility::SceneContext::Scope context{scene};
+    Engine::Scene::CurrentScope context{scene};
     void Run(double seconds, double dt = 0.1) {
         const int n = static_cast<int>(seconds / dt + 0.5);
         for (int i = 0; i < n; ++i) scene.Frame(dt);

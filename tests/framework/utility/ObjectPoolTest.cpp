@@ -9,7 +9,6 @@
 #include "framework/utility/OnEnableParticleInstantiate.h"
 #include "framework/utility/ParticlePoolFinder.h"
 #include "framework/utility/ParticlePoolManager.h"
-#include "framework/utility/SceneContext.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ using namespace Zentrova::Framework;
 
 struct PoolWorld {
     Engine::Scene scene;
-    Utility::SceneContext::Scope context{scene};
+    Engine::Scene::CurrentScope context{scene};
     int made = 0;
 
     PoolWorld() {

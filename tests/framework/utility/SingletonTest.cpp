@@ -6,11 +6,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "framework/utility/SceneContext.h"
 
 namespace {
 
-using Zentrova::Framework::Utility::SceneContext;
 using Zentrova::Framework::Utility::Singleton;
 
 // Each test gets its own manager type, so the registered instance of one test cannot
@@ -34,7 +32,7 @@ public:
 TEST(Singleton, InstanceExistsNeverCreatesAndInstanceCreatesOnceWithAWarning) {
     using M = Manager<1>;
     Engine::Scene scene;
-    SceneContext::Scope context(scene);
+    Engine::Scene::CurrentScope context(scene);
     Engine::LogCapture log;
 
     EXPECT_FALSE(M::InstanceExists());
@@ -57,7 +55,7 @@ TEST(Singleton, InstanceExistsNeverCreatesAndInstanceCreatesOnceWithAWarning) {
 TEST(Singleton, TheFirstOfTwoIsTheInstanceAndTheSecondNeverAwakesAsOne) {
     using M = Manager<2>;
     Engine::Scene scene;
-    SceneContext::Scope context(scene);
+    Engine::Scene::CurrentScope context(scene);
     auto* parent = scene.CreateObject("Managers");
     auto* first = parent->AddComponent<M>();
     auto* second = scene.CreateObject("Duplicate")->AddComponent<M>();
@@ -89,7 +87,7 @@ TEST(Singleton, OnlyARootObjectIsKeptAcrossScenes) {
 TEST(Singleton, ADestroyedInstanceIsReplacedOnTheNextAccess) {
     using M = Manager<4>;
     Engine::Scene scene;
-    SceneContext::Scope context(scene);
+    Engine::Scene::CurrentScope context(scene);
     auto* original = scene.CreateObject("Manager")->AddComponent<M>();
     scene.Destroy(&original->gameObject());
     scene.DestroyPending();
@@ -112,19 +110,19 @@ TEST(Singleton, WithoutACurrentSceneInstanceLogsAnErrorAndAnswersNull) {
 
 TEST(Singleton, AManagerMayNameItsOwnType) {
     Engine::Scene scene;
-    SceneContext::Scope context(scene);
+    Engine::Scene::CurrentScope context(scene);
     ASSERT_NE(Renamed::Instance(), nullptr);
     EXPECT_NE(scene.Find("SingletonTorvella.Renamed"), nullptr);
 }
 
-TEST(SceneContext, AScopeRestoresThePreviousScene) {
+TEST(CurrentScene, AScopeRestoresThePreviousScene) {
     Engine::Scene outer, inner;
-    SceneContext::Scope a(outer);
+    Engine::Scene::CurrentScope a(outer);
     {
-        SceneContext::Scope b(inner);
-        EXPECT_EQ(SceneContext::Current(), &inner);
+        Engine::Scene::CurrentScope b(inner);
+        EXPECT_EQ(Engine::Scene::Current(), &inner);
     }
-    EXPECT_EQ(SceneContext::Current(), &outer);
+    EXPECT_EQ(Engine::Scene::Current(), &outer);
 }
 
 }  // namespace

@@ -6,12 +6,10 @@
 #include <string>
 
 #include "engine/core/Scene.h"
-#include "framework/utility/SceneContext.h"
 
 namespace {
 
 using namespace std::chrono;
-using Zentrova::Framework::Utility::SceneContext;
 using Zentrova::Framework::Utility::TimeUtils::TimeUtility;
 
 TEST(TimeUtility, SpansReadAsMinutesAndSecondsOrHoursMinutesAndSeconds) {
@@ -79,7 +77,7 @@ TEST(TimeUtility, NowFollowsTheCurrentScenesClock) {
     Engine::Scene scene;
     const auto start = sys_days(2030y / January / 2) + hours(3);
     scene.time().SetFixedStart(start);
-    SceneContext::Scope context(scene);
+    Engine::Scene::CurrentScope context(scene);
     EXPECT_EQ(TimeUtility::Now(), start);
 }
 

@@ -8,17 +8,15 @@
 
 #include "engine/core/Scene.h"
 #include "framework/events/GameEventManager.h"
-#include "framework/utility/SceneContext.h"
 
 namespace {
 
-using Zentrova::Framework::Utility::SceneContext;
 using Zentrova::Framework::Utility::TimeUtils::Timer;
 using namespace std::chrono_literals;
 
 struct Clocked {
     Engine::Scene scene;
-    SceneContext::Scope context{scene};
+    Engine::Scene::CurrentScope context{scene};
     int completed = 0;
 
     // Frames of `dt` real seconds, each followed by the owner's UpdateTimer.

@@ -23,7 +23,6 @@
 #include "framework/audio/AudioContext.h"
 #include "framework/audio/AudioMixerGroupSettings.h"
 #include "framework/audio/AudioMixerGroupSettingsManager.h"
-#include "framework/utility/SceneContext.h"
 #include "game/audio/AndroidHapticFeedbackManager.h"
 #include "game/audio/AudioControllerCustom.h"
 #include "game/audio/AudioSceneObjects.h"
@@ -37,17 +36,19 @@ using Zentrova::Framework::AudioContext;
 using Zentrova::Torvella::Audio::AudioRuntime;
 using Zentrova::Torvella::Audio::AudioVolumizer;
 
-TEST(AudioRuntime, PlugsTheGamesRequestsIntoTheLibraryAndUnplugsOnlyItsOwn) {
+TEST(AudioRuntime, AttachedToASceneItPlaysTheGamesRequestsAndLeavesNothingWhenGone) {
     AudioRuntime::Options options;
     options.openDevice = false;
-    options.headless = true;
     auto runtime = AudioRuntime::Create(options);
     Engine::SoundLibrary& library = runtime->library();
     EXPECT_GT(runtime->LoadedCount(), 0);
+    Engine::Scene scene;
+    Engine::Scene::CurrentScope context(scene);
+    EXPECT_EQ(AudioContext::Current(), nullptr);
+    runtime->Attach(scene);
     EXPECT_EQ(AudioContext::Current(), &library);
     ASSERT_NE(Engine::SoundRequests::Current(), nullptr);
     ASSERT_NE(Engine::Haptics::Current(), nullptr);
-    EXPECT_EQ(AndroidHapticFeedbackManager::View(), &runtime->haptics());
 
     // Every id the gameplay asks for is real sound content.
     const float firstPerfect = library.NextPitch("Perfect");
@@ -66,16 +67,21 @@ TEST(AudioRuntime, PlugsTheGamesRequestsIntoTheLibraryAndUnplugsOnlyItsOwn) {
     Engine::SoundRequests::ResetSoundPitch("Perfect");
     EXPECT_FLOAT_EQ(library.NextPitch("Perfect"), firstPerfect);
 
-    // A second runtime takes over; the first one going must not unplug it.
+    // Another scene has its own runtime; neither sees the other's.
     auto second = AudioRuntime::Create(options);
+    {
+        Engine::Scene other;
+        second->Attach(other);
+        Engine::Scene::CurrentScope inOther(other);
+        EXPECT_EQ(AudioContext::Current(), &second->library());
+    }
+    EXPECT_EQ(AudioContext::Current(), &library);
+    // The runtime going takes its services with it; a request then does nothing.
     runtime.reset();
-    EXPECT_EQ(AudioContext::Current(), &second->library());
-    EXPECT_NE(Engine::SoundRequests::Current(), nullptr);
-    second.reset();
     EXPECT_EQ(AudioContext::Current(), nullptr);
     EXPECT_EQ(Engine::SoundRequests::Current(), nullptr);
     EXPECT_EQ(Engine::Haptics::Current(), nullptr);
-    EXPECT_EQ(AndroidHapticFeedbackManager::View(), nullptr);
+    Engine::SoundRequests::PlaySound("Jump");
 }
 
 TEST(AudioRuntime, TheSceneObjectsPlayMusicAndKeepTheStoredSwitches) {
@@ -83,11 +89,11 @@ TEST(AudioRuntime, TheSceneObjectsPlayMusicAndKeepTheStoredSwitches) {
     store.Saves().SaveBool("isMusicOn", false);
     AudioRuntime::Options options;
     options.openDevice = false;
-    options.headless = true;
     auto runtime = AudioRuntime::Create(options);
     Engine::SoundLibrary& library = runtime->library();
     Engine::Scene scene;
-    Zentrova::Framework::Utility::SceneContext::Scope context(scene);
+    Engine::Scene::CurrentScope context(scene);
+    runtime->Attach(scene);
     auto objects = Zentrova::Torvella::Audio::CreateAudioObjects(scene);
     for (int i = 0; i < 10; ++i) {
         scene.Frame(0.125);
@@ -126,7 +132,6 @@ TEST(ThreadsAudioRuntime, TheGameStartsBeforeItsSoundsAndTheNextLaunchReadsThem)
     CurrentStore store;
     const auto data = FreshFolder("launch");
     AudioRuntime::Options options;
-    options.headless = true;
     options.dataFolder = data;
     int probes = 0;
     options.deviceProbe = [&probes] {
@@ -141,7 +146,8 @@ TEST(ThreadsAudioRuntime, TheGameStartsBeforeItsSoundsAndTheNextLaunchReadsThem)
         EXPECT_FALSE(runtime->Ready());
         {
             Engine::Scene scene;
-            Zentrova::Framework::Utility::SceneContext::Scope context(scene);
+            Engine::Scene::CurrentScope context(scene);
+            runtime->Attach(scene);
             auto objects = Zentrova::Torvella::Audio::CreateAudioObjects(scene);
             scene.Frame(1.0f / 60.0f);
             Engine::SoundRequests::PlaySound("menuSwoosh");
@@ -183,7 +189,6 @@ TEST(AudioRuntime, ThePlatformsProbeDecidesWhetherADeviceIsTried) {
     for (bool mute : {false, true}) {
         Engine::LogCapture log;
         AudioRuntime::Options options;
-        options.headless = true;
         options.mute = mute;
         options.dataFolder = data;
         int probes = 0;
@@ -199,7 +204,7 @@ TEST(AudioRuntime, ThePlatformsProbeDecidesWhetherADeviceIsTried) {
         // Nothing to render for no device: every sound answers at once, silently.
         EXPECT_TRUE(runtime->Ready());
         EXPECT_GT(runtime->LoadedCount(), 30);
-        Engine::SoundRequests::PlaySound("CharacterJump");
+        EXPECT_TRUE(runtime->library().Play("CharacterJump").Valid());
         EXPECT_TRUE(runtime->library().IsPlaying("CharacterJump"));
     }
     EXPECT_FALSE(std::filesystem::exists(data));
@@ -287,13 +292,12 @@ std::filesystem::path RecordingPath(const char* name) {
         env.Set("ALSOFT_DRIVERS", "wave");
         CurrentStore store;
         store.Settings().SetInt("PPMuteAudio", gameMute ? 1 : 0);
-        AudioRuntime::Options options;
-        options.headless = true;
-        auto audio = AudioRuntime::Create(options);
+        auto audio = AudioRuntime::Create(AudioRuntime::Options{});
         audio->WaitUntilReady();
         if (!audio->library().HasDevice()) std::_Exit(3);
 
         Engine::Scene scene;
+        audio->Attach(scene);
         scene.CreateObject("AudioVolumizer")->AddComponent<AudioVolumizer>();
         // A jump, a perfect landing with its cheer and a coin, at the game's pace.
         const std::vector<std::pair<double, const char*>> plan{

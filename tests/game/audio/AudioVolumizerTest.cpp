@@ -92,8 +92,8 @@ TEST(VolumizerRestart, MuteSurvivesClosingAndReopeningTheStore) {
     auto run = [&](bool toggleMute) {
         CurrentStore store(folder.Path());
         Engine::SoundLibrary library(NoDevice());
-        AudioContext::Scope audio(library);
         Engine::Scene scene;
+        Engine::ServicePlug<Engine::SoundLibrary> audio(scene.services(), &library);
         auto* v = scene.CreateObject("AudioVolumizer")->AddComponent<AudioVolumizer>();
         scene.Frame(kDt);
         const bool mutedAtStart = library.AllMuted();

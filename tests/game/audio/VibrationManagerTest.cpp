@@ -8,7 +8,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/DesktopHaptics.h"
+#include "engine/platform/DesktopPlatform.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/NullPlatform.h"
 #include "game/audio/AndroidHapticFeedbackManager.h"
 #include "game/audio/AudioBootstrap.h"
 #include "tests/framework/audio/AudioComponentTestSupport.h"
@@ -22,10 +24,15 @@ using Strings = std::vector<std::string>;
 // The platform view: every feedback performed, by kind.
 class RecordingView : public Engine::Haptics {
 public:
-    RecordingView() { AndroidHapticFeedbackManager::SetView(this); }
-    ~RecordingView() override { AndroidHapticFeedbackManager::SetView(nullptr); }
     void Request(std::string_view kind) override { sent.emplace_back(kind); }
     Strings sent;
+};
+
+// A platform whose haptic feedback is that view.
+struct ViewPlatform : Engine::NullPlatform {
+    explicit ViewPlatform(RecordingView& v) : NullPlatform(Engine::MemoryContentSource{}), view(v) {}
+    Engine::Haptics& HapticFeedback() override { return view; }
+    RecordingView& view;
 };
 
 class Vibration : public ::testing::Test {
@@ -41,8 +48,10 @@ protected:
 
     CurrentStore store;
     RecordingView view;
+    ViewPlatform platform{view};
     Engine::Scene scene;
-    Zentrova::Framework::Utility::SceneContext::Scope context{scene};
+    Engine::Scene::CurrentScope context{scene};
+    bool attached = (platform.Attach(scene), true);
     Engine::GameObject* button = scene.CreateObject("vibration button");
     Engine::GameObject* check = scene.CreateObject("vibration check", &button->transform());
 };
@@ -133,17 +142,21 @@ TEST(VibrationRouting, GameplayKindsReachTheDesktopBackEndThroughTheManager) {
     Zentrova::Torvella::Audio::AudioRuntime::Options options;
     options.openDevice = false;
     options.loadContent = false;
-    options.headless = true;
     auto runtime = Zentrova::Torvella::Audio::AudioRuntime::Create(options);
-    Engine::DesktopHaptics& desktop = runtime->haptics();
+    Engine::DesktopPlatform::Options headless;
+    headless.headless = true;
+    Engine::DesktopPlatform platform(headless);
+    Engine::DesktopHaptics& desktop = platform.haptics();
     EXPECT_FALSE(desktop.ControllersEnabled());
 
-    // No manager yet: nothing is felt.
+    // No scene yet: nothing is felt.
     Engine::Haptics::Vibrate("Heavy");
     EXPECT_EQ(desktop.RequestCount(), 0u);
 
     Engine::Scene scene;
-    Zentrova::Framework::Utility::SceneContext::Scope context(scene);
+    Engine::Scene::CurrentScope context(scene);
+    platform.Attach(scene);
+    runtime->Attach(scene);
     scene.CreateObject("VibrationManager")->AddComponent<VibrationManager>()->useAndroidVibrationForTesting = true;
     scene.Frame(0.02);
 

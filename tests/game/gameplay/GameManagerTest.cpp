@@ -186,15 +186,14 @@ TEST(GameManagerDays, ConsecutiveLaunchesReachTheStatistic) {
     for (int day = 0; day < 3; ++day) {
         World world;
         // Each launch of the same installation sees the same store.
-        Engine::Storage::SetCurrent(storage.get());
-        GameplayLinks::stats = &stats;
+        Engine::Storage::ThreadScope storeScope4(*storage);
+        Engine::ServicePlug<Zentrova::Torvella::Gameplay::IStats> statsPlug(Engine::Scene::Current()->services(),
+                                                                            &stats);
         SetDate(world, Noon(6, 1 + day));
         world.Frame();
-        GameplayLinks::stats = nullptr;
     }
     ASSERT_EQ(stats.set.size(), 3u);
     EXPECT_EQ(stats.set.back(), (std::pair<std::string, int>{"DaysPlayedInARow", 3}));
-    Engine::Storage::SetCurrent(nullptr);
 }
 
 TEST(GameManagerLaunch, FirstLaunchGrantsTheStartingCoinsOnce) {
@@ -202,7 +201,7 @@ TEST(GameManagerLaunch, FirstLaunchGrantsTheStartingCoinsOnce) {
     std::vector<std::vector<Events::EventArg>> grants;
     for (int launch = 0; launch < 2; ++launch) {
         World world;
-        Engine::Storage::SetCurrent(storage.get());
+        Engine::Storage::ThreadScope storeScope5(*storage);
         world.log->Listen({"UpdateCurrency"});
         world.Frame();
         EXPECT_EQ(world.gm->firstOpen, launch == 0);
@@ -212,7 +211,6 @@ TEST(GameManagerLaunch, FirstLaunchGrantsTheStartingCoinsOnce) {
     EXPECT_EQ(grants[0][0].AsInt(), 75);
     EXPECT_EQ(grants[0][1].AsInt(), GameManager::kRewardCode);
     EXPECT_EQ(storage->Settings().GetInt("PPFirstTime", 1), 0);
-    Engine::Storage::SetCurrent(nullptr);
 }
 
 TEST(GameManagerTimeScale, ModesSetTheStepAndTheScale) {
@@ -237,7 +235,8 @@ TEST(GameManagerTimeScale, ModesSetTheStepAndTheScale) {
                           {GameMode::Standard, false, 1 / 60.0f, 1.0f},
                           {GameMode::PerfectJumps, false, 1 / 60.0f, 1.0f}};
     World world;
-    GameplayLinks::levels = &levels;
+    Engine::ServicePlug<Zentrova::Torvella::Gameplay::ILevels> levelsPlug(Engine::Scene::Current()->services(),
+                                                                          &levels);
     for (const Case& c : cases) {
         world.gm->gameMode = c.mode;
         world.gm->UpdateTimeScale(c.menu);
@@ -245,7 +244,6 @@ TEST(GameManagerTimeScale, ModesSetTheStepAndTheScale) {
         EXPECT_FLOAT_EQ(world.scene->time().timeScale(), c.scale);
         EXPECT_FLOAT_EQ(world.gm->GetTimeMod(), 1.0f / c.scale);
     }
-    GameplayLinks::levels = nullptr;
 }
 
 // First in the end-of-run chain: records the call and passes it on.
@@ -279,7 +277,8 @@ TEST(GameManagerReset, EndOfRunChainRunsByPriorityWithItsOneArgument) {
         SCOPED_TRACE(challengeDone ? "after a challenge" : "plain run");
         World world;
         Characters characters;
-        GameplayLinks::characters = &characters;
+        Engine::ServicePlug<Zentrova::Torvella::Gameplay::ICharacters> charactersPlug(
+            Engine::Scene::Current()->services(), &characters);
         auto* head = world.scene->CreateObject("Head")->AddComponent<ChainHead>();
         auto* unlock = world.gm->gameObject().AddComponent<CharacterUnlockStarter>();
         world.gm->gameObject().AddComponent<EndGameEvent>();
@@ -313,7 +312,6 @@ TEST(GameManagerReset, EndOfRunChainRunsByPriorityWithItsOneArgument) {
         EXPECT_FALSE(unlock->OpenPrompt);
         world.Frame();
         EXPECT_FALSE(oldBlock);  // the tower went with the reset
-        GameplayLinks::characters = nullptr;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/NullPlatform.h"
 #include "engine/platform/SoundRequests.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -21,7 +22,7 @@
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Platform.h"
 #include "game/gameplay/Player.h"
-#include "host/DesktopPublisher.h"
+#include "support/Recorders.h"
 
 namespace GameplayTest {
 
@@ -34,45 +35,8 @@ using Zentrova::Torvella::Level::ChunksManager;
 using Zentrova::Torvella::Level::Platform;
 using Zentrova::Torvella::Level::PlatformValues;
 
-// Keeps the events it listens to, in the order they arrive.
-class EventLog : public Engine::Component {
-public:
-    struct Entry {
-        std::string name;
-        std::vector<Events::EventArg> args;
-    };
-    std::vector<Entry> entries;
-
-    void Listen(const std::vector<std::string>& names) {
-        for (const std::string& name : names)
-            Events::GameEventManager::Instance().Subscribe(
-                name, Events::Handler::Named(this, name, [this, name](const void*, const Events::GameEventArgs& a) {
-                    entries.push_back({name, a.GetArgs()});
-                }));
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> out;
-        for (const auto& e : entries) out.push_back(e.name);
-        return out;
-    }
-    int Count(const std::string& name) const {
-        int n = 0;
-        for (const auto& e : entries) n += e.name == name;
-        return n;
-    }
-};
-
-// Records sound requests by id.
-class SoundLog : public Engine::SoundRequests {
-public:
-    SoundLog() { Engine::SoundRequests::SetCurrent(this); }
-    ~SoundLog() override { Engine::SoundRequests::SetCurrent(nullptr); }
-    void Play(std::string_view id) override { played.emplace_back(id); }
-    void Stop(std::string_view) override {}
-    void SetPitch(std::string_view, float) override {}
-    void ResetPitch(std::string_view) override {}
-    std::vector<std::string> played;
-};
+using TorvellaTest::EventLog;
+using TorvellaTest::SoundLog;
 
 // A scene with the run's managers and a figure, on its own in-memory store,
 // without content: a plain "Block" template (a cube at the block radius) and
@@ -80,9 +44,10 @@ public:
 class World {
 public:
     World() : storage_(Engine::Storage::OpenInMemory()) {
-        Engine::Storage::SetCurrent(storage_.get());
-        DesktopPublisher::SetCohort("");  // no coins unless a test turns them on
         scene = std::make_unique<Engine::Scene>();
+        // No cohort: no coins unless a test turns them on.
+        platform.Attach(*scene);
+        scene->services().Provide<Engine::Storage>(storage_.get(), nullptr);
         scene->time().SetFixedDeltaTime(1.0f / 60.0f);
         input = scene->AddSystem<Engine::Input>();
         scene->AddSystem<Engine::PhysicsWorld>();
@@ -111,11 +76,7 @@ public:
         player = figure->AddComponent<Player>();
         log = scene->CreateObject("EventLog")->AddComponent<EventLog>();
     }
-    ~World() {
-        scene.reset();
-        GameplayLinks::ClearAll();
-        Engine::Storage::SetCurrent(nullptr);
-    }
+    ~World() { scene.reset(); }
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
@@ -133,6 +94,10 @@ public:
         chunks->InitValues(0);
         chunks->StartGame();
     }
+
+    // The scene's platform: the content folder in memory, no data folder; its cohort
+    // turns coins on.
+    Engine::NullPlatform platform;
 
 private:
     std::unique_ptr<Engine::Storage> storage_;

@@ -129,7 +129,7 @@ struct AlwaysOffer : Zentrova::Torvella::Gameplay::IRevive {
 
 TEST_F(PlayerLandingTest, TheFirstFailureOffersARevivePutsTheFigureBackAndTheSecondEnds) {
     AlwaysOffer offer;
-    GameplayLinks::revive = &offer;
+    Engine::ServicePlug<Zentrova::Torvella::Gameplay::IRevive> offerPlug(Engine::Scene::Current()->services(), &offer);
     world.log->Listen({"OnReviveRequestEvent", "OnDeath"});
     world.gm->reviveResetTime = 1.0f;
     Platform& hitter = *world.chunks->PlatformAt(1);
@@ -164,7 +164,6 @@ TEST_F(PlayerLandingTest, TheFirstFailureOffersARevivePutsTheFigureBackAndTheSec
     EXPECT_EQ(world.log->Count("OnReviveRequestEvent"), 1);
     EXPECT_EQ(world.log->Count("OnDeath"), 1);
     EXPECT_FALSE(world.gm->gameStarted);
-    GameplayLinks::revive = nullptr;
 }
 
 TEST_F(PlayerLandingTest, WithoutAReviveFeatureTheFirstFailureEndsTheRun) {

@@ -20,13 +20,7 @@ using Zentrova::Torvella::Gameplay::ScoreIndicatorOffset;
 using Zentrova::Torvella::UI::PerfectJumpCounterUI;
 using Kind = ScoreIndicator::IndicatorStat;
 
-class HapticsLog : public Engine::Haptics {
-public:
-    HapticsLog() { Engine::Haptics::SetCurrent(this); }
-    ~HapticsLog() override { Engine::Haptics::SetCurrent(nullptr); }
-    void Request(std::string_view kind) override { requested.emplace_back(kind); }
-    std::vector<std::string> requested;
-};
+using TorvellaTest::HapticsLog;
 
 // Only the menu question matters to the markers.
 class MenuScreens : public Zentrova::Torvella::Gameplay::IScreens {
@@ -192,7 +186,8 @@ TEST(ScoreIndicatorTest, AGoalPassedJustBeforeTheEndDoesNotMoveTheNextRunsFirstG
 TEST(ScoreIndicatorTest, MenusHideEveryMarkerAndReArmIt) {
     MarkerWorld world;
     MenuScreens screens;
-    GameplayLinks::screens = &screens;
+    Engine::ServicePlug<Zentrova::Torvella::Gameplay::IScreens> screensPlug(Engine::Scene::Current()->services(),
+                                                                            &screens);
     world.Baselines(50, 0, 0, 0);
     world.Running(51);
     world.Frame(60);
@@ -204,7 +199,6 @@ TEST(ScoreIndicatorTest, MenusHideEveryMarkerAndReArmIt) {
         EXPECT_FALSE(world.Marker(k).Shown());
         EXPECT_FALSE(world.Marker(k).ScoreAchieved);
     }
-    GameplayLinks::screens = nullptr;
 }
 
 TEST(ScoreIndicatorTest, ANewRunReArmsMarkersPassedInTheLastOne) {

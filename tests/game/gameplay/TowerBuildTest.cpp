@@ -202,7 +202,8 @@ TEST(TowerBuildTest, MissingBlockTemplateIsReportedAndTheRunStillHasBlocks) {
         std::string GetDirectionBlock(int) override { return {}; }
         void ApplyBlockMaterial(Engine::GameObject&) override {}
     } theme;
-    GameplayLinks::theme = &theme;
+    Engine::ServicePlug<Zentrova::Torvella::Gameplay::IThemeBlocks> themePlug(Engine::Scene::Current()->services(),
+                                                                              &theme);
     Engine::LogCapture capture;
     world.BuildTower(3);
     EXPECT_TRUE(capture.Contains("Failed to get platform - check your current theme's settings! (Theme: Broken)"));
@@ -210,7 +211,6 @@ TEST(TowerBuildTest, MissingBlockTemplateIsReportedAndTheRunStillHasBlocks) {
     world.Frame();  // the plain first block still sets off, with a body to land on
     EXPECT_TRUE(world.chunks->PlatformAt(1)->IsSwinging());
     EXPECT_NE(world.chunks->PlatformAt(1)->rb, nullptr);
-    GameplayLinks::theme = nullptr;
 }
 
 TEST(TowerBuildTest, BlocksFarAboveTheFigureAreNotDrawn) {

@@ -180,7 +180,7 @@ TEST(LevelManagerCompletion, FlagsSurviveARestartWhateverTheLevelsAreNow) {
     auto storage = Engine::Storage::OpenInMemory();
     {
         LevelWorld w;
-        Engine::Storage::SetCurrent(storage.get());
+        Engine::Storage::ThreadScope storeScope2(*storage);
         w.levels->SaveLevelCompleted(0, 1, true);
         w.levels->SaveLevelCompleted(4, 0, true);
     }
@@ -188,7 +188,7 @@ TEST(LevelManagerCompletion, FlagsSurviveARestartWhateverTheLevelsAreNow) {
     for (int standardLevels : {1, 2, 5}) {
         SCOPED_TRACE(standardLevels);
         World w;
-        Engine::Storage::SetCurrent(storage.get());
+        Engine::Storage::ThreadScope storeScope3(*storage);
         auto* levels = w.scene->CreateObject("LevelManager")->AddComponent<Levels>();
         levels->levelSettings = Settings(standardLevels);
         // Flags read before, from another set of levels.
@@ -200,7 +200,6 @@ TEST(LevelManagerCompletion, FlagsSurviveARestartWhateverTheLevelsAreNow) {
         EXPECT_TRUE(levels->GetLevelCompleted(4, 0));
         EXPECT_EQ(levels->TotalGetLevelCompletedCount(), standardLevels >= 2 ? 2 : 1);
     }
-    Engine::Storage::SetCurrent(nullptr);
 }
 
 TEST(LevelManagerCompletion, ALevelThatIsNotThereIsLoggedAndNothingIsStored) {

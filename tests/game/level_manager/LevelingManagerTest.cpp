@@ -27,12 +27,11 @@ struct ClimbWorld : World {
     LevelingManager* climb = nullptr;
     explicit ClimbWorld(bool cohort, std::optional<int> storedLevel = std::nullopt) {
         if (storedLevel) storage().Saves().SaveInt(kKey, *storedLevel);
-        DesktopPublisher::SetCohort(cohort ? "LevelingProgression" : "");
+        platform.cohort = cohort ? "LevelingProgression" : "";
         Zentrova::Torvella::BuildLevels(*scene, "");
         climb = LevelingManager::Instance;
         Frame();
     }
-    ~ClimbWorld() { DesktopPublisher::SetCohort(""); }
     Engine::GameObject* Panel() { return climb->progressBarParent.Get(); }
     Engine::Slider* Bar() { return climb->levelSlider.Get(); }
     bool FillShown() { return Bar()->fillRect()->gameObject().activeSelf(); }
@@ -67,21 +66,19 @@ TEST(LevelingClimb, StoredLevelSurvivesARestartAndADamagedOneStartsAtOne) {
     auto storage = Engine::Storage::OpenInMemory();
     {
         ClimbWorld w(true);
-        Engine::Storage::SetCurrent(storage.get());
+        w.scene->services().Provide<Engine::Storage>(storage.get(), nullptr);
         w.climb->LevelUp();
         w.climb->LevelUp();
     }
     {
         World w;
-        Engine::Storage::SetCurrent(storage.get());
-        DesktopPublisher::SetCohort("LevelingProgression");
+        w.scene->services().Provide<Engine::Storage>(storage.get(), nullptr);
+        w.platform.cohort = "LevelingProgression";
         Zentrova::Torvella::BuildLevels(*w.scene, "");
         w.Frame();
         EXPECT_EQ(LevelingManager::Instance->currentLevel, 3);
         EXPECT_EQ(LevelingManager::Instance->GetAmountOfStacks(), 9);
-        DesktopPublisher::SetCohort("");
     }
-    Engine::Storage::SetCurrent(nullptr);
 
     for (int damaged : {-4, 0, LevelingManager::kMaxLevel + 1}) {
         SCOPED_TRACE(damaged);

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <string>
 
-#include "e2e/GameHarness.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/storage/SaveFile.h"
@@ -25,6 +24,7 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/ui/ScreenLinks.h"
+#include "support/GameHarness.h"
 
 namespace {
 
@@ -51,11 +51,7 @@ bool menusBuilt(const MenuObjects& m) {
 
 struct MenuGame : TorvellaTest::GameHarness {
     MenuObjects menus;
-    explicit MenuGame(bool withAudio = false) {
-        Zentrova::Torvella::BuildStatsAndCurrency(scene());
-        if (withAudio) Zentrova::Torvella::Audio::CreateAudioObjects(scene());
-        menus = BuildMenusFrom(scene(), "ui/menus.json");
-    }
+    explicit MenuGame(Setup setup = {}) : GameHarness(std::move(setup)) { menus = game().menus(); }
     bool MenuOpenAndReady() { return menus.front->IsOpen() && !menus.front->isAnimating; }
 };
 
@@ -117,7 +113,7 @@ TEST(Menus, ARecordScreenHoldsTheChainUntilContinue) {
 }
 
 TEST(Menus, TheSettingsSwitchesShowAndStoreTheMixerGroups) {
-    MenuGame game(true);
+    MenuGame game;
     ASSERT_TRUE(menusBuilt(game.menus));
     ASSERT_TRUE(game.RunUntil([&] { return game.MenuOpenAndReady(); }, 180));
     ButtonAt(game.scene(), "FrontMenu", "Content/Settings")->Press();
@@ -144,9 +140,11 @@ TEST(Menus, TheSettingsSwitchesShowAndStoreTheMixerGroups) {
 }
 
 TEST(Menus, ABrokenMenuFileLeavesTheGameWithoutMenusButPlayable) {
-    TorvellaTest::GameHarness game;
     Engine::LogCapture log;
-    MenuObjects none = BuildMenusFrom(game.scene(), "ui/no_such_menus.json");
+    MenuGame::Setup setup;
+    setup.content = [](Engine::MemoryContentSource& c) { c.Remove("ui/menus.json"); };
+    MenuGame game(setup);
+    const MenuObjects& none = game.menus;
     EXPECT_EQ(none.canvas, nullptr);
     EXPECT_EQ(GameplayLinks::screens, nullptr);
     EXPECT_TRUE(log.Contains("Menus not built"));
@@ -158,22 +156,18 @@ TEST(Menus, ABrokenMenuFileLeavesTheGameWithoutMenusButPlayable) {
 // A screen with a mistake is logged with its file and path and left out; the others
 // are built. Written to a content folder of its own.
 TEST(Menus, ABadScreenIsNamedAndLeftOutWhileTheOthersBuild) {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "torvella_menus_test";
-    std::filesystem::create_directories(root / "ui");
-    auto write = [&](const std::string& file, const std::string& text) { std::ofstream(root / file) << text; };
-    write("ui/menus.json",
-          R"({"canvas": {"name": "Menus", "canvas": {}}, "screens": ["ui/bad.json", "ui/good.json"]})");
-    write("ui/bad.json", R"({"type": "MenuSettings", "content": "Content", "buttons": {"Content/Go": "Jump"},
+    MenuGame::Setup setup;
+    setup.content = [](Engine::MemoryContentSource& c) {
+        c.Put("ui/menus.json",
+              R"({"canvas": {"name": "Menus", "canvas": {}}, "screens": ["ui/bad.json", "ui/good.json"]})");
+        c.Put("ui/bad.json", R"({"type": "MenuSettings", "content": "Content", "buttons": {"Content/Go": "Jump"},
         "layout": {"name": "Broken", "children": [{"name": "Content", "children": [{"name": "Go", "button": {}}]}]}})");
-    write("ui/good.json", R"({"type": "MenuFront", "content": "Content",
+        c.Put("ui/good.json", R"({"type": "MenuFront", "content": "Content",
         "layout": {"name": "Front", "children": [{"name": "Content"}]}})");
-    TorvellaTest::GameHarness game;
+    };
     Engine::LogCapture log;
-    const std::filesystem::path saved = Engine::Content::Root();
-    Engine::Content::SetRoot(root);
-    MenuObjects made = BuildMenusFrom(game.scene(), "ui/menus.json");
-    Engine::Content::SetRoot(saved);
-    std::filesystem::remove_all(root);
+    MenuGame game(setup);
+    const MenuObjects& made = game.menus;
     game.Frame(2);
     EXPECT_TRUE(
         log.Contains("Menu screen not built: content/ui/bad.json: /buttons/Content/Go: expected Start, "

@@ -1,0 +1,46 @@
+#include "engine/platform/NullPlatform.h"
+
+#include "engine/core/Content.h"
+
+namespace Engine {
+
+NullPlatform::NullPlatform()
+    : NullPlatform([] {
+          FolderContentSource folder(Content::Root());
+          return MemoryContentSource::CopyOf(folder);
+      }()) {}
+
+NullPlatform::NullPlatform(MemoryContentSource content) : content_(std::move(content)) {}
+
+std::optional<std::filesystem::path> NullPlatform::DataFolder() {
+    calls_.push_back("DataFolder");
+    return std::nullopt;
+}
+
+ContentSource& NullPlatform::Content() {
+    calls_.push_back("Content");
+    return content_;
+}
+
+Haptics& NullPlatform::HapticFeedback() {
+    calls_.push_back("HapticFeedback");
+    return haptics_;
+}
+
+Publisher& NullPlatform::PublisherServices() {
+    calls_.push_back("PublisherServices");
+    return publisher_;
+}
+
+bool NullPlatform::OpenUrl(std::string_view url) {
+    calls_.push_back("OpenUrl");
+    urls_.emplace_back(url);
+    return false;
+}
+
+std::string NullPlatform::DeviceLanguage() {
+    calls_.push_back("DeviceLanguage");
+    return language;
+}
+
+}  // namespace Engine

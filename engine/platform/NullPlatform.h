@@ -1,0 +1,65 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/ContentSource.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/HostBridge.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Publisher.h"
+
+namespace Engine {
+
+// A platform with nothing behind it, for tests: content served from memory (a copy of
+// the content folder unless given other content), no data folder (the store lives in
+// memory), haptics, URLs and host messages recorded, a fixed language. Every call is
+// recorded so a test can show what the game asked of its platform.
+class NullPlatform : public Platform {
+public:
+    NullPlatform();
+    explicit NullPlatform(MemoryContentSource content);
+
+    std::optional<std::filesystem::path> DataFolder() override;
+    ContentSource& Content() override;
+    Haptics& HapticFeedback() override;
+    Publisher& PublisherServices() override;
+    HostBridge& Host() override { return host_; }
+    bool OpenUrl(std::string_view url) override;
+    std::string DeviceLanguage() override;
+    bool SoundOutputLikely() override { return false; }
+
+    MemoryContentSource& memoryContent() { return content_; }
+    NullHostBridge& nullHost() { return host_; }
+    const std::vector<std::string>& HapticRequests() const { return haptics_.requests; }
+    const std::vector<std::string>& OpenedUrls() const { return urls_; }
+    // Names of the platform calls made, in order ("DataFolder", "Content", ...).
+    const std::vector<std::string>& Calls() const { return calls_; }
+
+    std::string language = "en";
+    std::string cohort;
+
+private:
+    struct RecordingHaptics : Haptics {
+        void Request(std::string_view kind) override { requests.emplace_back(kind); }
+        std::vector<std::string> requests;
+    };
+    struct CohortPublisher : Publisher {
+        explicit CohortPublisher(NullPlatform& p) : platform(p) {}
+        std::string CohortName() const override { return platform.cohort; }
+        void WriteToStore(Settings&) override {}
+        bool PrivacyConsentApplies() const override { return false; }
+        void ShowPrivacySettings() override {}
+        void ShowCrossPromotion() override {}
+        void HideCrossPromotion() override {}
+        NullPlatform& platform;
+    };
+
+    MemoryContentSource content_;
+    RecordingHaptics haptics_;
+    CohortPublisher publisher_{*this};
+    NullHostBridge host_;
+    std::vector<std::string> urls_;
+    std::vector<std::string> calls_;
+};
+
+}  // namespace Engine
