@@ -6,7 +6,7 @@ set -euo pipefail
 TORVELLA_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libglm-dev libstb-dev libbullet-dev
-  libopenal-dev libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev
+  libopenal-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
   fonts-wqy-microhei fonts-dejavu-core fonts-comfortaa
