@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/ScriptPlayer.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogFile.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/App.h"
@@ -159,6 +162,16 @@ int RunGame(const Options& options) {
     }
     if (options.seed) Engine::Random::Global().Seed(*options.seed);
 
+    // The player's log, beside the store, for bug reports.
+    std::unique_ptr<Engine::LogFile> logFile;
+    if (!options.dumpSaves) {
+        const std::filesystem::path folder = Engine::DesktopPlatform::XdgDataFolder(options.dataDir);
+        if (!folder.empty()) {
+            logFile = std::make_unique<Engine::LogFile>(folder);
+            if (const char* home = std::getenv("HOME"); home && std::string_view(home).size() > 1)
+                logFile->Redact(home, "~");
+        }
+    }
     if (options.dumpSaves) {
         std::unique_ptr<Engine::Storage> storage =
             Engine::Storage::Open(Engine::DesktopPlatform::XdgDataFolder(options.dataDir));
