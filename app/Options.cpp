@@ -36,6 +36,7 @@ Options:
   --stats                print frame statistics (draw calls, frame time) at exit
   --mute                 no sound
   --tower N              blocks in each endless tower (for measuring tall towers)
+  --icon DIR             render the game's icon (torvella-16.png ... torvella-256.png) into DIR, then quit
 )";
 }
 
@@ -160,6 +161,9 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
             o.cohort = v;
         } else if (a == "--tower") {
             if (!value(v) || !ParseInt(v, o.towerBlocks, 1, 100000)) return bad("a whole number from 1 to 100000");
+        } else if (a == "--icon") {
+            if (!value(v) || v.empty()) return bad("a folder");
+            o.iconDir = v;
         } else if (a == "--level") {
             if (!value(v) || v.find(':') == std::string::npos) return bad("CATEGORY:LEVEL");
             o.level = v;

@@ -29,6 +29,7 @@ struct Options {
     bool stats = false;
     bool mute = false;
     int towerBlocks = 0;  // 0: the authored endless tower height
+    std::string iconDir;  // render the game's icon at the icon theme's sizes into this folder
 };
 
 // Returns an error message, or nothing when the line was understood.

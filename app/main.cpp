@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/GameApp.h"
+#include "app/IconMaker.h"
 #include "app/Options.h"
 
 int main(int argc, char** argv) {
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
         std::fputs(Torvella::UsageText().c_str(), stdout);
         return 0;
     }
+    if (!options.iconDir.empty()) return Torvella::MakeIcons(options);
     return Torvella::RunGame(options);
 }

@@ -8,7 +8,7 @@ TORVELLA_PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libglm-dev libstb-dev libbullet-dev
   libopenal-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri dpkg-dev
   fonts-wqy-microhei fonts-dejavu-core fonts-comfortaa
 )
 

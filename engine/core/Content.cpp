@@ -29,9 +29,21 @@ FolderContentSource& DefaultSource() {
 
 namespace Content {
 
+std::filesystem::path InstalledRoot() {
+    // An installed program finds its content beside itself: <prefix>/bin/torvella reads
+    // <prefix>/share/torvella/content.
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    const std::filesystem::path content = exe.parent_path().parent_path() / "share" / "torvella" / "content";
+    return std::filesystem::is_directory(content, ec) ? content : std::filesystem::path();
+}
+
 std::filesystem::path Root() {
     if (!RootOverride().empty()) return RootOverride();
     if (const char* env = std::getenv("TORVELLA_CONTENT"); env && *env) return env;
+    static const std::filesystem::path installed = InstalledRoot();
+    if (!installed.empty()) return installed;
     return TORVELLA_CONTENT_DIR;
 }
 

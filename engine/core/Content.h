@@ -25,9 +25,12 @@ class ContentSource;
 // provides); code that runs with no scene, or a scene without one, reads the desktop
 // default folder below.
 namespace Content {
-// The desktop default folder: TORVELLA_CONTENT from the environment, else the one the
-// build was configured with (SetRoot overrides both).
+// The desktop default folder: TORVELLA_CONTENT from the environment, else the content
+// installed beside the program (<prefix>/share/torvella/content), else the source tree the
+// build was configured with (SetRoot overrides all three).
 std::filesystem::path Root();
+// The installed content beside the running program; empty when there is none.
+std::filesystem::path InstalledRoot();
 void SetRoot(std::filesystem::path root);
 // The source content is read from now.
 ContentSource& Source();

@@ -44,7 +44,9 @@ DesktopPlatform::DesktopPlatform(const Options& options)
       content_(options.contentDir.empty() ? Engine::Content::Root() : options.contentDir),
       haptics_(HapticsOptions(options.headless)),
       publisher_(std::make_unique<NullPublisher>()),
-      host_(std::make_unique<NullHostBridge>()) {}
+      host_(std::make_unique<NullHostBridge>()) {
+    Log::Info("Content from " + content_.root().string());
+}
 
 DesktopPlatform::~DesktopPlatform() = default;
 
