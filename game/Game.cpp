@@ -45,7 +45,9 @@ Game::Game(Engine::Platform& platform, GameOptions options)
     // Sound content is read through the scene's platform, so the runtime comes after it.
     Audio::AudioRuntime::Options audioOptions;
     audioOptions.mute = options.mute;
-    audioOptions.openDevice = platform_.SoundOutputLikely();
+    audioOptions.deviceProbe = [&platform = platform_] { return platform.SoundOutputLikely(); };
+    // Rendered sounds are kept beside the saves, so the next launch reads them.
+    if (std::optional<std::filesystem::path> folder = platform_.DataFolder()) audioOptions.dataFolder = *folder;
     audio_ = Audio::AudioRuntime::Create(audioOptions);
     audio_->Attach(scene);
 

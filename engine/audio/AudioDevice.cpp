@@ -1,8 +1,5 @@
 #include "engine/audio/AudioDevice.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -13,24 +10,6 @@
 
 namespace Engine {
 
-namespace {
-// True when some output could exist: an explicit driver choice, a sound
-// server socket, or a sound card's playback device.
-bool SoundOutputLikely() {
-    if (std::getenv("ALSOFT_DRIVERS") || std::getenv("ALSOFT_CONF") || std::getenv("PULSE_SERVER")) return true;
-    std::error_code ec;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
-        std::filesystem::path dir(runtime);
-        if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec))
-            return true;
-    }
-    if (std::filesystem::exists("/dev/dsp", ec)) return true;
-    for (auto it = std::filesystem::directory_iterator("/dev/snd", ec);
-         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-        if (it->path().filename().string().rfind("pcmC", 0) == 0) return true;
-    return false;
-}
-}  // namespace
 namespace {
 
 std::atomic<AudioDevice*> openDevice{nullptr};
@@ -66,40 +45,97 @@ AudioDevice::AudioDevice(const Options& options) {
         Log::Warning("Audio: a sound device is already open; this one runs silently");
         return;
     }
-    const char* name = options.deviceName.empty() ? nullptr : options.deviceName.c_str();
     // Without any sound output the drivers fill stderr with their own complaints;
     // one line of ours says it better.
-    if (!name && !SoundOutputLikely()) {
+    if (options.deviceName.empty() && options.outputProbe && !options.outputProbe()) {
         openDevice = nullptr;
         Log::Warning("Audio: no sound hardware or sound server found; the game runs silently");
         return;
     }
-    ALCdevice* device = alcOpenDevice(name);
-    if (!device) {
-        openDevice = nullptr;
-        Log::Warning("Audio: no sound device could be opened" +
-                     (name ? " ('" + options.deviceName + "')" : std::string()) + "; the game runs silently");
+    if (!options.inBackground) {
+        TakeOver(Open(options.deviceName));
         return;
     }
+    opening_ = true;
+    requestedName_ = options.deviceName;
+}
+
+void AudioDevice::BeginOpening() {
+    if (!opening_ || opener_.joinable()) return;
+    opener_ = std::thread([this] {
+        opened_ = Open(requestedName_);
+        openerDone_.store(true, std::memory_order_release);
+    });
+}
+
+AudioDevice::Opened AudioDevice::Open(const std::string& deviceName) {
+    Opened result;
+    const char* name = deviceName.empty() ? nullptr : deviceName.c_str();
+    ALCdevice* device = alcOpenDevice(name);
+    if (!device) {
+        result.failure = "Audio: no sound device could be opened" + (name ? " ('" + deviceName + "')" : std::string()) +
+                         "; the game runs silently";
+        return result;
+    }
     ALCcontext* context = alcCreateContext(device, nullptr);
+    // The current context is the process's, not the thread's: the main thread
+    // uses this one once it has taken the device over.
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
-        openDevice = nullptr;
-        Log::Warning("Audio: the sound device opened but its context failed; the game runs silently");
-        return;
+        result.failure = "Audio: the sound device opened but its context failed; the game runs silently";
+        return result;
     }
-    device_ = device;
-    context_ = context;
-    if (const ALCchar* n = alcGetString(device, ALC_DEVICE_SPECIFIER)) name_ = n;
-    loopPoints_ = alIsExtensionPresent("AL_SOFT_loop_points") == AL_TRUE;
+    result.device = device;
+    result.context = context;
+    if (const ALCchar* n = alcGetString(device, ALC_DEVICE_SPECIFIER)) result.name = n;
+    result.loopPoints = alIsExtensionPresent("AL_SOFT_loop_points") == AL_TRUE;
     // Sounds are not positioned: the listener sits on every source.
     alDistanceModel(AL_NONE);
     alGetError();
+    return result;
+}
+
+void AudioDevice::TakeOver(Opened opened) {
+    if (!opened.context) {
+        openDevice = nullptr;
+        Log::Warning(opened.failure);
+        return;
+    }
+    device_ = opened.device;
+    context_ = opened.context;
+    name_ = std::move(opened.name);
+    loopPoints_ = opened.loopPoints;
     Log::Info("Audio: opened '" + name_ + "'");
 }
 
+bool AudioDevice::Poll() {
+    if (!opener_.joinable() || !openerDone_.load(std::memory_order_acquire)) return false;
+    opener_.join();
+    opening_ = false;
+    TakeOver(std::move(opened_));
+    return true;
+}
+
+bool AudioDevice::WaitUntilOpened() {
+    if (!opening_) return false;
+    if (opener_.joinable())
+        opener_.join();
+    else
+        opened_ = Open(requestedName_);
+    opening_ = false;
+    TakeOver(std::move(opened_));
+    return true;
+}
+
 AudioDevice::~AudioDevice() {
+    if (opening_) {
+        // Opening cannot be interrupted; it is short, and what it opened is closed here.
+        if (opener_.joinable()) opener_.join();
+        device_ = opened_.device;
+        context_ = opened_.context;
+        if (!context_) openDevice = nullptr;
+    }
     if (!context_) return;
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(static_cast<ALCcontext*>(context_));

@@ -16,15 +16,30 @@ MusicSource::MusicSource(SoundLibrary& library, std::string_view clipId) : libra
         library.WarnUnknown(clipId, "music source");
         return;
     }
-    const unsigned buffer = library.clips_[clip_].buffer;
-    if (!library.device_.IsOpen() || buffer == 0) return;
-    std::vector<unsigned> sources = library.device_.CreateSources(1);
+    pending_ = !library.clips_[clip_].ready;
+    if (!pending_) Attach();
+}
+
+void MusicSource::Attach() {
+    const unsigned buffer = library_->clips_[clip_].buffer;
+    if (!library_->device_.IsOpen() || buffer == 0) return;
+    std::vector<unsigned> sources = library_->device_.CreateSources(1);
     if (sources.empty()) return;
     source_ = sources.front();
     alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer));
     ApplyLooping();
     RefreshGain();
-    library.device_.CheckError("setting up a music source");
+    library_->device_.CheckError("setting up a music source");
+}
+
+void MusicSource::OnClipReady() {
+    if (!pending_ || !library_) return;
+    pending_ = false;
+    Attach();
+    if (playing_ && source_) {
+        alSourcef(source_, AL_SEC_OFFSET, static_cast<float>(position_));
+        alSourcePlay(source_);
+    }
 }
 
 MusicSource::~MusicSource() {
@@ -39,6 +54,7 @@ void MusicSource::Detach() {
     library_ = nullptr;
     clip_ = -1;
     playing_ = false;
+    pending_ = false;
 }
 
 void MusicSource::Play() {
@@ -120,7 +136,7 @@ void MusicSource::RefreshGain() {
 }
 
 void MusicSource::Advance(double seconds) {
-    if (!playing_) return;
+    if (!playing_ || pending_) return;
     if (source_) {
         // A one-shot that ran out on the device.
         if (!IsPlaying()) {

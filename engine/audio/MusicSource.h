@@ -12,7 +12,9 @@ class SoundLibrary;
 // sound (clip volume x own volume x category x mixer group x mutes).
 //
 // Registers with the library; the library may die first, after which the
-// source is silent and every call does nothing.
+// source is silent and every call does nothing. Made for a clip that is still
+// rendering, it holds at its start (a Play is kept, the clock does not move)
+// and begins on the device when the clip arrives.
 class MusicSource {
 public:
     MusicSource(SoundLibrary& library, std::string_view clipId);
@@ -21,6 +23,8 @@ public:
     MusicSource& operator=(const MusicSource&) = delete;
 
     bool HasClip() const { return clip_ >= 0; }
+    // The clip's samples are in (or there is no device to give them to).
+    bool ClipReady() const { return HasClip() && !pending_; }
     const std::string& ClipId() const { return clipId_; }
 
     // Plays from the current position (the start after Stop); nothing when playing.
@@ -47,6 +51,8 @@ public:
 private:
     friend class SoundLibrary;
     void Detach();
+    void Attach();
+    void OnClipReady();
     void RefreshGain();
     // Tracked playback, for running with no device.
     void Advance(double seconds);
@@ -57,6 +63,7 @@ private:
     int clip_ = -1;
     unsigned source_ = 0;
     bool playing_ = false;
+    bool pending_ = false;  // the clip is still rendering
     bool looping_ = true;
     bool mute_ = false;
     float volume_ = 1.0f;

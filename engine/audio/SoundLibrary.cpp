@@ -3,12 +3,12 @@
 #include <AL/al.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <thread>
 
 #include "engine/audio/MusicSource.h"
 #include "engine/audio/SoundContentLoader.h"
+#include "engine/audio/SoundRenderer.h"
 #include "engine/audio/Synthesizer.h"
 #include "engine/core/Log.h"
 
@@ -18,6 +18,9 @@ namespace {
 constexpr float kMinPitch = 0.05f;
 constexpr float kMaxPitch = 8.0f;
 constexpr double kForever = 1e300;
+// Samples handed to the device per Update at most (plus one clip): a frame that
+// would take the whole music and every effect at once would stall.
+constexpr size_t kUploadSamplesPerUpdate = 1u << 19;
 
 // Volumes and pitches from code may be anything; content is checked on load.
 float Clamped(float v, float lo, float hi, float fallback) {
@@ -25,7 +28,7 @@ float Clamped(float v, float lo, float hi, float fallback) {
 }
 
 AudioDevice::Options DeviceOptions(const SoundLibrary::Options& o) {
-    return {o.openDevice, o.deviceName};
+    return {o.openDevice, o.deviceName, o.outputProbe, o.openInBackground};
 }
 
 }  // namespace
@@ -34,11 +37,8 @@ SoundLibrary::SoundLibrary() : SoundLibrary(Options{}) {}
 
 SoundLibrary::SoundLibrary(const Options& options)
     : device_(DeviceOptions(options)), outputMuted_(options.muted), renderWithoutDevice_(options.renderWithoutDevice) {
-    const int count = std::clamp(options.voices, 1, 256);
-    std::vector<unsigned> sources = device_.CreateSources(count);
-    voices_.resize(device_.IsOpen() ? sources.size() : static_cast<size_t>(count));
-    for (size_t i = 0; i < sources.size(); ++i) voices_[i].source = sources[i];
-    if (voices_.empty()) voices_.resize(1);  // a device with no sources still tracks one voice
+    voices_.resize(static_cast<size_t>(std::clamp(options.voices, 1, 256)));
+    if (device_.IsOpen()) AttachSources();
     dirty_.reserve(voices_.size());
     starts_.reserve(voices_.size());
     mixerLayout_ = mixer_.LayoutRevision();
@@ -46,6 +46,8 @@ SoundLibrary::SoundLibrary(const Options& options)
 }
 
 SoundLibrary::~SoundLibrary() {
+    // Renders under way are cancelled and their threads joined before anything goes.
+    renderers_.clear();
     mixer_.SetOnChanged(nullptr);
     for (MusicSource* m : music_) m->Detach();
     music_.clear();
@@ -56,47 +58,111 @@ SoundLibrary::~SoundLibrary() {
     for (const Clip& c : clips_) device_.DeleteBuffer(c.buffer);
 }
 
+void SoundLibrary::AttachSources() {
+    std::vector<unsigned> sources = device_.CreateSources(static_cast<int>(voices_.size()));
+    // The pool is what the device gives; with no sources at all it still tracks one voice.
+    voices_.resize(std::max<size_t>(1, sources.size()));
+    for (size_t i = 0; i < sources.size(); ++i) voices_[i].source = sources[i];
+    std::erase_if(dirty_, [this](int i) { return i >= static_cast<int>(voices_.size()); });
+}
+
+void SoundLibrary::OnDeviceSettled() {
+    // Nothing rendered is playable before this, so no voice is sounding yet.
+    if (device_.IsOpen()) AttachSources();
+}
+
+void SoundLibrary::SettleDevice() {
+    if (device_.WaitUntilOpened()) OnDeviceSettled();
+}
+
 // ---- content ----
 
 int SoundLibrary::Load(const SoundContent& content) {
+    return Load(content, LoadOptions{});
+}
+
+int SoundLibrary::Load(const SoundContent& content, const LoadOptions& options) {
     if (!content.mixer.empty()) mixer_.Configure(content.mixer);
-    // Rendering is pure and per clip, so it spreads over a few threads; they are
-    // joined before anything reaches the device or the library's state.
-    const size_t total = content.sounds.size() + content.music.size();
-    std::vector<PcmBuffer> rendered(ShouldRender() ? total : 0);
-    if (!rendered.empty()) {
-        std::atomic<size_t> next{0};
-        // Music first: it is the longest job and would otherwise finish last.
-        auto work = [&] {
-            for (size_t k = next++; k < total; k = next++) {
-                if (k < content.music.size()) {
-                    rendered[content.sounds.size() + k] = Synthesizer::RenderMusic(content.music[k]);
-                } else {
-                    const size_t i = k - content.music.size();
-                    rendered[i] = Synthesizer::Render(content.sounds[i]);
-                }
-            }
-        };
-        const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, total});
-        std::vector<std::thread> pool;
-        for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-        work();
-        for (auto& t : pool) t.join();
-    }
+    // Every clip is known at once; what needs samples goes to the renderer.
+    std::vector<SoundRenderer::Job> sounds, music;
     int added = 0;
-    for (size_t i = 0; i < content.sounds.size(); ++i)
-        added += AddSound(content.sounds[i], rendered.empty() ? nullptr : &rendered[i]);
-    for (size_t i = 0; i < content.music.size(); ++i)
-        added += AddMusic(content.music[i], rendered.empty() ? nullptr : &rendered[content.sounds.size() + i]);
+    for (const SoundDescription& s : content.sounds) {
+        const int clip = RegisterSound(s);
+        if (clip < 0) continue;
+        ++added;
+        if (ShouldRender()) sounds.push_back({clip, s});
+    }
+    for (const MusicDescription& m : content.music) {
+        const int clip = RegisterMusic(m);
+        if (clip < 0) continue;
+        ++added;
+        if (ShouldRender()) music.push_back({clip, m});
+    }
+    if (sounds.empty() && music.empty()) return added;
+    // Music first: it is the longest job and would otherwise finish last.
+    std::vector<SoundRenderer::Job> jobs = std::move(music);
+    for (auto& job : sounds) jobs.push_back(std::move(job));
+    for (const auto& job : jobs) clips_[job.clip].ready = false;
+    pending_ += static_cast<int>(jobs.size());
+
+    SoundRenderer::Options renderOptions;
+    renderOptions.cacheFolder = options.cacheFolder;
+    renderOptions.pruneCache = options.pruneCache;
+    renderOptions.threads = options.threads;
+    // Loading in the foreground may take the whole machine; in the background the
+    // renderer's own default leaves most of it to the game.
+    if (!options.background && renderOptions.threads <= 0)
+        renderOptions.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    renderers_.push_back(std::make_unique<SoundRenderer>(std::move(jobs), renderOptions));
+    if (!options.background) WaitUntilReady();
     return added;
 }
 
+void SoundLibrary::WaitUntilReady() {
+    SettleDevice();
+    for (auto& renderer : renderers_) renderer->Wait();
+    CollectRendered(SIZE_MAX);
+}
+
+void SoundLibrary::CollectRendered(size_t maxSamples) {
+    // Clips wait in the renderers until it is known where their samples go.
+    if (renderers_.empty() || device_.Opening()) return;
+    std::vector<SoundRenderer::Result> finished;
+    size_t samples = 0;
+    for (auto& renderer : renderers_) {
+        if (samples >= maxSamples) break;
+        const size_t before = finished.size();
+        renderer->TakeFinished(finished, maxSamples - samples);
+        for (size_t i = before; i < finished.size(); ++i) samples += finished[i].pcm.samples.size();
+    }
+    std::erase_if(renderers_, [](const auto& r) { return r->Done(); });
+    for (SoundRenderer::Result& r : finished) {
+        for (const std::string& line : r.problems) Log::Warning(line);
+        Clip& clip = clips_[r.clip];
+        if (clip.ready) continue;
+        (r.fromCache ? fromCache_ : synthesized_) += 1;
+        Upload(r.clip, r.pcm);
+        clip.ready = true;
+        --pending_;
+        for (MusicSource* m : music_)
+            if (m->clip_ == r.clip) m->OnClipReady();
+    }
+}
+
 int SoundLibrary::LoadDirectory(const std::filesystem::path& folder) {
-    return Load(SoundContentLoader::LoadDirectory(folder));
+    return LoadDirectory(folder, LoadOptions{});
 }
 
 int SoundLibrary::LoadDefaultContent() {
-    return Load(SoundContentLoader::LoadContent());
+    return LoadDefaultContent(LoadOptions{});
+}
+
+int SoundLibrary::LoadDirectory(const std::filesystem::path& folder, const LoadOptions& options) {
+    return Load(SoundContentLoader::LoadDirectory(folder), options);
+}
+
+int SoundLibrary::LoadDefaultContent(const LoadOptions& options) {
+    return Load(SoundContentLoader::LoadContent(), options);
 }
 
 int SoundLibrary::ResolveGroup(std::string_view id, std::string_view group) const {
@@ -108,29 +174,38 @@ int SoundLibrary::ResolveGroup(std::string_view id, std::string_view group) cons
     return g;
 }
 
-int SoundLibrary::AddClip(Clip clip, std::string_view category, const PcmBuffer* pcm) {
+int SoundLibrary::AddClip(Clip clip, std::string_view category) {
     if (clip.id.empty() || clipIndex_.count(clip.id)) {
         Log::Error("Sound '" + clip.id + "' has an empty or taken id; not added");
         return -1;
     }
     clip.category = FindOrAddCategory(category);
     clip.group = ResolveGroup(clip.id, clip.groupName);
-    if (pcm) clip.buffer = device_.CreateBuffer(*pcm);
     const int index = static_cast<int>(clips_.size());
     clipIndex_.emplace(clip.id, index);
     clips_.push_back(std::move(clip));
     return index;
 }
 
+void SoundLibrary::Upload(int clip, const PcmBuffer& pcm) {
+    if (!pcm.samples.empty()) clips_[clip].buffer = device_.CreateBuffer(pcm);
+}
+
 bool SoundLibrary::AddSound(const SoundDescription& s) {
-    return AddSound(s, nullptr);
+    SettleDevice();
+    const int clip = RegisterSound(s);
+    if (clip >= 0 && ShouldRender()) Upload(clip, Synthesizer::Render(s));
+    return clip >= 0;
 }
 
 bool SoundLibrary::AddMusic(const MusicDescription& m) {
-    return AddMusic(m, nullptr);
+    SettleDevice();
+    const int clip = RegisterMusic(m);
+    if (clip >= 0 && ShouldRender()) Upload(clip, Synthesizer::RenderMusic(m));
+    return clip >= 0;
 }
 
-bool SoundLibrary::AddSound(const SoundDescription& s, const PcmBuffer* pcm) {
+int SoundLibrary::RegisterSound(const SoundDescription& s) {
     Clip clip;
     clip.id = s.id;
     clip.groupName = s.group;
@@ -140,15 +215,10 @@ bool SoundLibrary::AddSound(const SoundDescription& s, const PcmBuffer* pcm) {
     clip.maxVoices = std::max(1, s.maxVoices);
     clip.loop = s.loop;
     clip.seconds = static_cast<float>(Synthesizer::LengthSamples(s)) / Synthesizer::kSampleRate;
-    PcmBuffer own;
-    if (!pcm && ShouldRender() && !clip.id.empty() && !clipIndex_.count(clip.id)) {
-        own = Synthesizer::Render(s);
-        pcm = &own;
-    }
-    return AddClip(std::move(clip), s.category, pcm) >= 0;
+    return AddClip(std::move(clip), s.category);
 }
 
-bool SoundLibrary::AddMusic(const MusicDescription& m, const PcmBuffer* pcm) {
+int SoundLibrary::RegisterMusic(const MusicDescription& m) {
     Clip clip;
     clip.id = m.id;
     clip.groupName = m.group;
@@ -157,12 +227,7 @@ bool SoundLibrary::AddMusic(const MusicDescription& m, const PcmBuffer* pcm) {
     clip.loop = true;
     clip.seconds = static_cast<float>(Synthesizer::LengthSamples(m)) / Synthesizer::kSampleRate;
     clip.loopStart = static_cast<float>(Synthesizer::LoopStartSample(m)) / Synthesizer::kSampleRate;
-    PcmBuffer own;
-    if (!pcm && ShouldRender() && !clip.id.empty() && !clipIndex_.count(clip.id)) {
-        own = Synthesizer::RenderMusic(m);
-        pcm = &own;
-    }
-    return AddClip(std::move(clip), m.category, pcm) >= 0;
+    return AddClip(std::move(clip), m.category);
 }
 
 int SoundLibrary::FindClip(std::string_view id) const {
@@ -172,6 +237,11 @@ int SoundLibrary::FindClip(std::string_view id) const {
 
 bool SoundLibrary::Has(std::string_view id) const {
     return FindClip(id) >= 0;
+}
+
+bool SoundLibrary::IsReady(std::string_view id) const {
+    const int c = FindClip(id);
+    return c >= 0 && clips_[c].ready;
 }
 
 std::vector<std::string> SoundLibrary::Ids() const {
@@ -276,6 +346,8 @@ SoundHandle SoundLibrary::Play(std::string_view id, const PlayOptions& options) 
         WarnUnknown(id, "play");
         return {};
     }
+    // Still rendering: dropped, and its pitch steps do not move.
+    if (!clips_[clip].ready) return {};
     const int index = PickVoice(clip);
     Voice& v = voices_[index];
     Clip& c = clips_[clip];
@@ -453,6 +525,12 @@ void SoundLibrary::OnMixerChanged() {
 void SoundLibrary::Update(float deltaSeconds) {
     const double dt = std::isfinite(deltaSeconds) ? std::max(0.0f, deltaSeconds) : 0.0;
     now_ += dt;
+    // Background work begins after the first frame, so it never competes with
+    // building the scene or drawing that frame.
+    device_.BeginOpening();
+    for (auto& renderer : renderers_) renderer->Start();
+    if (device_.Poll()) OnDeviceSettled();
+    CollectRendered(kUploadSamplesPerUpdate);
     for (Voice& v : voices_)
         if (v.active && now_ >= v.end) v.active = false;
     for (MusicSource* m : music_) m->Advance(dt);

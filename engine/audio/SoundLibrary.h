@@ -20,6 +20,7 @@ namespace Engine {
 
 struct SoundContent;
 class MusicSource;
+class SoundRenderer;
 
 // Refers to one play of a sound. Its voice may be reused by a later play; the
 // old handle then stops answering (IsPlaying false, Stop does nothing).
@@ -47,15 +48,39 @@ struct PlayOptions {
 //
 // Effective gain of a voice: sound volume x play volume x category volume x
 // mixer group gain (with its parents) x 0 when muted (MuteAll or SetMuted).
+//
+// Content loaded in the background is known at once (ids, categories, lengths)
+// and becomes playable clip by clip as its samples arrive, at Update. A play of
+// a clip that is not ready yet is dropped without a word: a sound that comes
+// late would be worse than none. A MusicSource made for a clip that is not
+// ready holds at its start and begins playing when the clip arrives.
 class SoundLibrary {
 public:
     struct Options {
         bool openDevice = true;
         std::string deviceName;  // empty: the default device
+        // Asked before the default device is opened: false means no output is
+        // there to find, and the library runs silently after one warning (this
+        // spares the drivers' own noise). Empty: always try.
+        std::function<bool()> outputProbe;
+        // Open the device on a thread of its own, so creating the library does not
+        // wait for it; until it is open nothing that is rendered becomes playable.
+        bool openInBackground = false;
         int voices = 32;
         bool muted = false;  // start with output muted (the --mute option)
         // Render clips even with no device (tools); otherwise only lengths are computed.
         bool renderWithoutDevice = false;
+    };
+    struct LoadOptions {
+        // Render on worker threads and return at once; clips become playable at
+        // the Update after they are finished.
+        bool background = false;
+        // Where rendered clips are kept between launches; empty: no cache.
+        std::filesystem::path cacheFolder;
+        // The content of this load is all that uses the cache folder: files of
+        // other (older) clips are removed once the load is done.
+        bool pruneCache = false;
+        int threads = 0;  // 0: chosen from the machine
     };
 
     SoundLibrary();
@@ -65,14 +90,30 @@ public:
     SoundLibrary& operator=(const SoundLibrary&) = delete;
 
     // Content. Bad entries are logged and skipped; returns the clips added.
+    // Without LoadOptions the call renders everything before it returns.
     int Load(const SoundContent& content);
+    int Load(const SoundContent& content, const LoadOptions& options);
     int LoadDirectory(const std::filesystem::path& folder);
+    int LoadDirectory(const std::filesystem::path& folder, const LoadOptions& options);
     int LoadDefaultContent();
+    int LoadDefaultContent(const LoadOptions& options);
     // False (logged) for an empty or taken id.
     bool AddSound(const SoundDescription& sound);
     bool AddMusic(const MusicDescription& music);
 
     bool Has(std::string_view id) const;
+    // Known and its samples are in (always, with no device); false for an unknown id.
+    bool IsReady(std::string_view id) const;
+    // Clips still being rendered in the background.
+    int PendingCount() const { return pending_; }
+    // Blocks until every background render is finished and makes the clips
+    // playable: for tools and tests that need every sound now.
+    void WaitUntilReady();
+    // Of the clips that came from background or blocking loads: how many were
+    // read from the cache and how many were synthesized.
+    int ClipsFromCache() const { return fromCache_; }
+    int ClipsSynthesized() const { return synthesized_; }
+
     std::vector<std::string> Ids() const;
     // Length in seconds at pitch 1; 0 for an unknown id.
     float Seconds(std::string_view id) const;
@@ -150,6 +191,7 @@ private:
         float seconds = 0.0f;
         float loopStart = 0.0f;
         unsigned buffer = 0;
+        bool ready = true;  // false while its samples are rendered in the background
         // Pitch modification state.
         float pitchModifier = 1.0f;
         int stepIndex = 0;
@@ -172,9 +214,14 @@ private:
         bool appliedLoop = false;
     };
 
-    bool AddSound(const SoundDescription& sound, const PcmBuffer* rendered);
-    bool AddMusic(const MusicDescription& music, const PcmBuffer* rendered);
-    int AddClip(Clip clip, std::string_view category, const PcmBuffer* pcm);
+    int RegisterSound(const SoundDescription& sound);
+    int RegisterMusic(const MusicDescription& music);
+    int AddClip(Clip clip, std::string_view category);
+    void Upload(int clip, const PcmBuffer& pcm);
+    void CollectRendered(size_t maxSamples);
+    void AttachSources();
+    void OnDeviceSettled();
+    void SettleDevice();
     int FindClip(std::string_view id) const;
     int FindCategory(std::string_view name) const;
     int FindOrAddCategory(std::string_view name);
@@ -188,7 +235,7 @@ private:
     void RefreshGains();
     void OnMixerChanged();
     const Voice* Resolve(SoundHandle handle) const;
-    bool ShouldRender() const { return device_.IsOpen() || renderWithoutDevice_; }
+    bool ShouldRender() const { return device_.IsOpen() || device_.Opening() || renderWithoutDevice_; }
 
     void Register(MusicSource* source);
     void Unregister(MusicSource* source);
@@ -202,6 +249,10 @@ private:
     std::vector<int> dirty_;
     std::vector<unsigned> starts_;  // reused by Flush
     std::vector<MusicSource*> music_;
+    std::vector<std::unique_ptr<SoundRenderer>> renderers_;
+    int pending_ = 0;
+    int fromCache_ = 0;
+    int synthesized_ = 0;
     mutable std::unordered_set<std::string, StringHash, std::equal_to<>> warned_;
     double now_ = 0.0;
     bool allMuted_ = false;

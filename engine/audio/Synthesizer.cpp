@@ -22,6 +22,10 @@ constexpr int kControlRate = 16;
 constexpr float kUnisonRatio[1] = {1.0f};
 constexpr std::span<const float> kUnison(kUnisonRatio);
 
+bool Cancelled(const std::atomic<bool>* cancel) {
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
 uint32_t HashId(std::string_view s) {
     uint32_t h = 2166136261u;
     for (unsigned char c : s) h = (h ^ c) * 16777619u;
@@ -317,11 +321,11 @@ int Synthesizer::LengthSamples(const SoundDescription& sound) {
     return std::max(1, Samples(sound.duration));
 }
 
-PcmBuffer Synthesizer::Render(const SoundDescription& sound) {
+PcmBuffer Synthesizer::Render(const SoundDescription& sound, const std::atomic<bool>* cancel) {
     const int n = LengthSamples(sound);
     std::vector<float> mix(n, 0.0f);
     const uint32_t seed = sound.seed ? sound.seed : HashId(sound.id);
-    for (size_t li = 0; li < sound.layers.size(); ++li) {
+    for (size_t li = 0; li < sound.layers.size() && !Cancelled(cancel); ++li) {
         const SoundLayer& layer = sound.layers[li];
         const int start = Samples(layer.delay);
         if (start >= n) continue;
@@ -329,6 +333,7 @@ PcmBuffer Synthesizer::Render(const SoundDescription& sound) {
         length = std::min(length, n - start);
         RenderLayer(layer, start, length, 1.0f, seed + static_cast<uint32_t>(li) * 7919u, mix, false);
     }
+    if (Cancelled(cancel)) return {};
     if (sound.echo.delay > 0.0f && sound.echo.mix > 0.0f) {
         const int d = std::max(1, Samples(sound.echo.delay));
         const float feedback = std::clamp(sound.echo.feedback, 0.0f, 0.95f);
@@ -385,7 +390,7 @@ struct NoteEvent {
 // Renders notes into a loop of `size` samples, wrapping round its end. The
 // notes are dealt, longest first, into a fixed number of parts that render in
 // parallel and are summed in order, so the samples never depend on the machine.
-std::vector<float> RenderEvents(const std::vector<NoteEvent>& events, int size) {
+std::vector<float> RenderEvents(const std::vector<NoteEvent>& events, int size, const std::atomic<bool>* cancel) {
     constexpr size_t kParts = 4;
     auto weight = [&](size_t i) { return static_cast<double>(events[i].length) * events[i].ratios.size(); };
     std::vector<size_t> order(events.size());
@@ -405,6 +410,7 @@ std::vector<float> RenderEvents(const std::vector<NoteEvent>& events, int size) 
         for (size_t p = next++; p < kParts; p = next++) {
             buffers[p].assign(size, 0.0f);
             for (size_t i : parts[p]) {
+                if (Cancelled(cancel)) return;
                 const NoteEvent& e = events[i];
                 RenderLayer(e.layer, e.start, e.length, e.gain, e.seed, buffers[p], true, e.ratios);
             }
@@ -426,7 +432,7 @@ int Synthesizer::LengthSamples(const MusicDescription& music) {
     return LoopStartSample(music) + LoopSamples(music);
 }
 
-PcmBuffer Synthesizer::RenderMusic(const MusicDescription& music) {
+PcmBuffer Synthesizer::RenderMusic(const MusicDescription& music, const std::atomic<bool>* cancel) {
     const int introLength = LoopStartSample(music);
     const int loopLength = LoopSamples(music);
     const float stepSec = StepSeconds(music);
@@ -507,7 +513,8 @@ PcmBuffer Synthesizer::RenderMusic(const MusicDescription& music) {
             }
         }
     }
-    std::vector<float> loop = RenderEvents(events, loopLength);
+    std::vector<float> loop = RenderEvents(events, loopLength, cancel);
+    if (Cancelled(cancel)) return {};
 
     std::vector<float> mix(introLength, 0.0f);
     const MusicTrack* introTrack = nullptr;

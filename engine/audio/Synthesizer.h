@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+
 #include "engine/audio/MusicDescription.h"
 #include "engine/audio/PcmBuffer.h"
 #include "engine/audio/SoundDescription.h"
@@ -10,11 +12,16 @@ namespace Engine {
 class Synthesizer {
 public:
     static constexpr int kSampleRate = 44100;
+    // Part of the key of every cached render: raise it whenever the same
+    // description would render different samples (an algorithm or a default changed).
+    static constexpr int kVersion = 1;
 
-    static PcmBuffer Render(const SoundDescription& sound);
+    // `cancel`, when given and set, ends the render early (between layers or
+    // notes) with an empty buffer.
+    static PcmBuffer Render(const SoundDescription& sound, const std::atomic<bool>* cancel = nullptr);
     // The intro then one pass of the loop, with the loop point set; notes that
     // ring past the end of the loop wrap round to its start so it loops seamlessly.
-    static PcmBuffer RenderMusic(const MusicDescription& music);
+    static PcmBuffer RenderMusic(const MusicDescription& music, const std::atomic<bool>* cancel = nullptr);
 
     // Lengths without rendering, for running with no device.
     static int LengthSamples(const SoundDescription& sound);

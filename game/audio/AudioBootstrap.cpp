@@ -1,5 +1,7 @@
 #include "game/audio/AudioBootstrap.h"
 
+#include <string>
+
 #include "engine/audio/SoundLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -16,11 +18,21 @@ std::unique_ptr<AudioRuntime> AudioRuntime::Create(const Options& options) {
 
 AudioRuntime::AudioRuntime(const Options& options) {
     Engine::SoundLibrary::Options libraryOptions;
-    libraryOptions.openDevice = options.openDevice;
+    // Muted for the whole run: a device would only be fed silence.
+    libraryOptions.openDevice = options.openDevice && !options.mute;
     libraryOptions.muted = options.mute;
+    libraryOptions.outputProbe = options.deviceProbe;
+    libraryOptions.openInBackground = options.background;
     library_ = std::make_unique<Engine::SoundLibrary>(libraryOptions);
     if (options.loadContent) {
-        loaded_ = library_->LoadDefaultContent();
+        Engine::SoundLibrary::LoadOptions load;
+        load.background = options.background;
+        if (!options.dataFolder.empty()) {
+            load.cacheFolder = options.dataFolder / kCacheFolderName;
+            // The game's sounds are all that live there.
+            load.pruneCache = true;
+        }
+        loaded_ = library_->LoadDefaultContent(load);
         if (loaded_ == 0) Engine::Log::Error("Audio: no sounds were loaded from content; the game plays none");
     }
 
@@ -37,7 +49,19 @@ void AudioRuntime::Attach(Engine::Scene& scene) {
 }
 
 void AudioRuntime::Update(float unscaledDt) {
+    const int pendingBefore = library_->PendingCount();
     library_->Update(unscaledDt);
+    if (pendingBefore > 0 && library_->PendingCount() == 0)
+        Engine::Log::Info("Audio: every sound is ready (" + std::to_string(library_->ClipsFromCache()) +
+                          " read from the cache, " + std::to_string(library_->ClipsSynthesized()) + " synthesized)");
+}
+
+bool AudioRuntime::Ready() const {
+    return library_->PendingCount() == 0;
+}
+
+void AudioRuntime::WaitUntilReady() {
+    library_->WaitUntilReady();
 }
 
 }  // namespace Zentrova::Torvella::Audio

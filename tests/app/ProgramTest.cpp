@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/SoundCache.h"
+#include "engine/audio/SoundContentLoader.h"
+#include "engine/audio/Synthesizer.h"
 #include "engine/storage/SaveFile.h"
 #include "engine/storage/Settings.h"
 #include "engine/storage/Storage.h"
+#include "game/audio/AudioBootstrap.h"
 
 namespace {
 
@@ -141,3 +149,54 @@ TEST(ProgramTest, AutoplayCoinsAndStatisticsAreStored) {
 }
 
 }  // namespace
+
+// The program keeps what it synthesized in the data folder; a later launch with
+// damaged cache files plays on and stores them whole again. --mute renders nothing.
+TEST(ProgramTest, SoundsAreCachedInTheDataFolderAndDamagedFilesRepaired) {
+    auto dir = FreshDir("sound-cache");
+    const auto cache = dir / Zentrova::Torvella::Audio::AudioRuntime::kCacheFolderName;
+    Engine::SoundContent content =
+        Engine::SoundContentLoader::LoadDirectory(Engine::SoundContentLoader::DefaultFolder());
+    std::map<uint64_t, int> lengths;
+    for (const auto& s : content.sounds) lengths[Engine::SoundCache::Key(s)] = Engine::Synthesizer::LengthSamples(s);
+    for (const auto& m : content.music) lengths[Engine::SoundCache::Key(m)] = Engine::Synthesizer::LengthSamples(m);
+    auto wholeFiles = [&] {
+        int whole = 0;
+        for (const auto& [key, length] : lengths) whole += Engine::SoundCache::Read(cache, key, length).has_value();
+        return whole;
+    };
+    {
+        Engine::AudioDevice device;
+        if (!device.IsOpen()) GTEST_SKIP() << "no OpenAL device, not even the null one";
+    }
+    // Real time, so the background work has time before the program quits. A launch
+    // that quits mid-render keeps what it finished and the next one goes on from
+    // there; a slow build (sanitizers) gets longer launches until it is done.
+    auto launchUntilCached = [&] {
+        for (int frames = 60; frames <= 60 * 32; frames *= 2) {
+            Result r = RunProgram("--headless --realtime --log-level error --frames " + std::to_string(frames) +
+                                  " --data-dir " + dir.string());
+            EXPECT_EQ(r.code, 0) << r.out;
+            if (r.code != 0 || wholeFiles() == static_cast<int>(lengths.size())) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(launchUntilCached());
+    ASSERT_EQ(wholeFiles(), static_cast<int>(lengths.size()));
+
+    const uint64_t musicKey = Engine::SoundCache::Key(content.music.front());
+    const auto musicFile = Engine::SoundCache::FileFor(cache, musicKey);
+    std::filesystem::resize_file(musicFile, std::filesystem::file_size(musicFile) - 3);
+    std::ofstream(Engine::SoundCache::FileFor(cache, Engine::SoundCache::Key(content.sounds.front())), std::ios::trunc)
+        << "not samples";
+    EXPECT_EQ(wholeFiles(), static_cast<int>(lengths.size()) - 2);
+    EXPECT_TRUE(launchUntilCached());
+    EXPECT_EQ(wholeFiles(), static_cast<int>(lengths.size()));
+
+    auto muted = FreshDir("sound-cache-muted");
+    Result quiet = RunProgram("--headless --frames 30 --mute --data-dir " + muted.string());
+    EXPECT_EQ(quiet.code, 0) << quiet.out;
+    EXPECT_FALSE(std::filesystem::exists(muted / Zentrova::Torvella::Audio::AudioRuntime::kCacheFolderName));
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(muted);
+}

@@ -119,6 +119,97 @@ TEST(AudioRuntime, TheSceneObjectsPlayMusicAndKeepTheStoredSwitches) {
     EXPECT_GT(objects.music->Music()->EffectiveGain(), 0.0f);
 }
 
+std::filesystem::path FreshFolder(const std::string& name) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("torvella-audioruntime-" + name + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    return dir;
+}
+
+// The game starts before its sounds: early requests play nothing, the music comes in
+// when its loop is ready, and the next launch reads what the first one rendered.
+TEST(ThreadsAudioRuntime, TheGameStartsBeforeItsSoundsAndTheNextLaunchReadsThem) {
+    CurrentStore store;
+    const auto data = FreshFolder("launch");
+    AudioRuntime::Options options;
+    options.dataFolder = data;
+    int probes = 0;
+    options.deviceProbe = [&probes] {
+        ++probes;
+        return true;
+    };
+    {
+        auto runtime = AudioRuntime::Create(options);
+        Engine::SoundLibrary& library = runtime->library();
+        EXPECT_EQ(probes, 1);
+        EXPECT_GT(runtime->LoadedCount(), 30);
+        EXPECT_FALSE(runtime->Ready());
+        {
+            Engine::Scene scene;
+            Engine::Scene::CurrentScope context(scene);
+            runtime->Attach(scene);
+            auto objects = Zentrova::Torvella::Audio::CreateAudioObjects(scene);
+            scene.Frame(1.0f / 60.0f);
+            Engine::SoundRequests::PlaySound("menuSwoosh");
+            EXPECT_FALSE(library.IsPlaying("menuSwoosh"));
+            ASSERT_NE(objects.music->Music(), nullptr);
+            EXPECT_TRUE(objects.music->Music()->HasClip());
+            EXPECT_FALSE(objects.music->Music()->ClipReady());
+            runtime->Update(1.0f / 60.0f);
+
+            // Frames go on while the sounds come in (bounded, so a hang fails rather than waits).
+            for (int i = 0; i < 5000 && !runtime->Ready(); ++i) {
+                scene.Frame(1.0f / 60.0f);
+                runtime->Update(1.0f / 60.0f);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            ASSERT_TRUE(runtime->Ready());
+            EXPECT_TRUE(objects.music->Music()->ClipReady());
+            EXPECT_TRUE(objects.music->Music()->IsPlaying());
+            Engine::SoundRequests::PlaySound("menuSwoosh");
+            EXPECT_TRUE(library.IsPlaying("menuSwoosh"));
+            if (library.HasDevice()) {
+                EXPECT_EQ(library.ClipsSynthesized(), runtime->LoadedCount());
+            }
+        }
+    }
+    if (!std::filesystem::exists(data / AudioRuntime::kCacheFolderName))
+        GTEST_SKIP() << "no OpenAL device, not even the null one: nothing was rendered";
+    auto again = AudioRuntime::Create(options);
+    again->WaitUntilReady();
+    EXPECT_EQ(again->library().ClipsFromCache(), again->LoadedCount());
+    EXPECT_EQ(again->library().ClipsSynthesized(), 0);
+    again.reset();
+    std::filesystem::remove_all(data);
+}
+
+// The program decides whether a device is worth trying; --mute does not even ask.
+TEST(AudioRuntime, ThePlatformsProbeDecidesWhetherADeviceIsTried) {
+    const auto data = FreshFolder("probe");
+    for (bool mute : {false, true}) {
+        Engine::LogCapture log;
+        AudioRuntime::Options options;
+        options.mute = mute;
+        options.dataFolder = data;
+        int probes = 0;
+        options.deviceProbe = [&probes] {
+            ++probes;
+            return false;
+        };
+        auto runtime = AudioRuntime::Create(options);
+        runtime->Update(1.0f / 60.0f);
+        EXPECT_EQ(probes, mute ? 0 : 1);
+        EXPECT_FALSE(runtime->library().HasDevice());
+        EXPECT_EQ(log.Contains("no sound hardware or sound server found"), !mute);
+        // Nothing to render for no device: every sound answers at once, silently.
+        EXPECT_TRUE(runtime->Ready());
+        EXPECT_GT(runtime->LoadedCount(), 30);
+        EXPECT_TRUE(runtime->library().Play("CharacterJump").Valid());
+        EXPECT_TRUE(runtime->library().IsPlaying("CharacterJump"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(data));
+}
+
 // --- Recording what the game plays, through OpenAL's wave writer ---------------
 
 // Mono 16-bit samples of a WAV file; none when it cannot be read.
@@ -202,6 +293,7 @@ std::filesystem::path RecordingPath(const char* name) {
         CurrentStore store;
         store.Settings().SetInt("PPMuteAudio", gameMute ? 1 : 0);
         auto audio = AudioRuntime::Create(AudioRuntime::Options{});
+        audio->WaitUntilReady();
         if (!audio->library().HasDevice()) std::_Exit(3);
 
         Engine::Scene scene;
