@@ -54,7 +54,9 @@ TEST(LevelingClimb, BlocksAndPointsPerLevel) {
         EXPECT_EQ(w.climb->PerfectJumpScore(), c.perfectExtra);
         EXPECT_EQ(w.climb->GetPointCount(), c.goalStep);
         // The game manager sizes the climb's tower from it on its first frame.
-        if (c.cohort) EXPECT_EQ(w.gm->levelNumber, c.stacks);
+        if (c.cohort) {
+            EXPECT_EQ(w.gm->levelNumber, c.stacks);
+        }
         // A placed block pays the level's points.
         w.BuildTower(3);
         w.chunks->PlatformAt(1)->MoveToFinalPosition();
