@@ -1,14 +1,20 @@
 #include "engine/core/Services.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Engine {
 
-void ServicePlugBase::PlugInto(Services& services, std::type_index type, void* impl) {
+size_t NextServiceKey() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+void ServicePlugBase::PlugInto(Services& services, size_t key, void* impl) {
     Unplug();
-    services.Set(type, impl, nullptr, this);
+    services.Set(key, impl, nullptr, this);
     services_ = &services;
-    type_ = type;
+    key_ = key;
     impl_ = impl;
 }
 
@@ -16,11 +22,11 @@ void ServicePlugBase::Unplug() {
     if (!services_) return;
     Services* s = services_;
     services_ = nullptr;
-    s->Clear(type_, impl_);
+    s->Clear(key_, impl_);
 }
 
 Services::~Services() {
-    for (auto& [type, slot] : slots_)
+    for (Slot& slot : slots_)
         if (slot.plug) slot.plug->services_ = nullptr;
     slots_.clear();
     owners_.clear();
@@ -28,35 +34,41 @@ Services::~Services() {
     while (!owned_.empty()) owned_.pop_back();
 }
 
-void Services::Set(std::type_index type, void* impl, const Component* owner, ServicePlugBase* plug) {
-    auto it = slots_.find(type);
-    if (it != slots_.end()) {
+size_t Services::Count() const {
+    return static_cast<size_t>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.impl; }));
+}
+
+void Services::Empty(Slot& slot) {
+    if (slot.owner) owners_.erase(owners_.find(slot.owner));
+    slot = Slot{};
+}
+
+void Services::Set(size_t key, void* impl, const Component* owner, ServicePlugBase* plug) {
+    if (key >= slots_.size()) slots_.resize(key + 1);
+    Slot& slot = slots_[key];
+    if (slot.impl) {
         // The previous provider loses its registration.
-        if (it->second.owner) owners_.erase(owners_.find(it->second.owner));
-        if (it->second.plug && it->second.plug != plug) it->second.plug->services_ = nullptr;
-        slots_.erase(it);
+        if (slot.plug && slot.plug != plug) slot.plug->services_ = nullptr;
+        Empty(slot);
     }
     if (!impl) return;
-    slots_[type] = Slot{impl, owner, plug};
+    slot = Slot{impl, owner, plug};
     if (owner) owners_.insert(owner);
 }
 
-void Services::Clear(std::type_index type, void* impl) {
-    auto it = slots_.find(type);
-    if (it == slots_.end() || it->second.impl != impl) return;
-    if (it->second.owner) owners_.erase(owners_.find(it->second.owner));
-    if (it->second.plug) it->second.plug->services_ = nullptr;
-    slots_.erase(it);
+void Services::Clear(size_t key, void* impl) {
+    if (key >= slots_.size() || !slots_[key].impl || slots_[key].impl != impl) return;
+    Slot& slot = slots_[key];
+    if (slot.plug) slot.plug->services_ = nullptr;
+    Empty(slot);
 }
 
 void Services::OnComponentDestroyed(const Component* component) {
     if (owners_.find(component) == owners_.end()) return;
-    for (auto it = slots_.begin(); it != slots_.end();) {
-        if (it->second.owner == component) {
-            if (it->second.plug) it->second.plug->services_ = nullptr;
-            it = slots_.erase(it);
-        } else {
-            ++it;
+    for (Slot& slot : slots_) {
+        if (slot.impl && slot.owner == component) {
+            if (slot.plug) slot.plug->services_ = nullptr;
+            slot = Slot{};
         }
     }
     owners_.erase(component);

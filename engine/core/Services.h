@@ -1,9 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <memory>
-#include <typeindex>
-#include <typeinfo>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -12,6 +9,15 @@ namespace Engine {
 
 class Component;
 class Services;
+
+// A small dense number per service type, so a lookup is one index (these are asked for
+// many times a frame).
+size_t NextServiceKey();
+template <class T>
+size_t ServiceKey() {
+    static const size_t key = NextServiceKey();
+    return key;
+}
 
 // Base of ServicePlug<T>: a registration that is undone when the plug goes. The
 // registry detaches plugs that outlive it, so neither side can dangle.
@@ -25,12 +31,12 @@ public:
 protected:
     ServicePlugBase() = default;
     ~ServicePlugBase() { Unplug(); }
-    void PlugInto(Services& services, std::type_index type, void* impl);
+    void PlugInto(Services& services, size_t key, void* impl);
 
 private:
     friend class Services;
     Services* services_ = nullptr;
-    std::type_index type_ = typeid(void);
+    size_t key_ = 0;
     void* impl_ = nullptr;
 };
 
@@ -48,20 +54,20 @@ public:
 
     template <class T>
     T* Get() const {
-        auto it = slots_.find(std::type_index(typeid(T)));
-        return it == slots_.end() ? nullptr : static_cast<T*>(it->second.impl);
+        const size_t key = ServiceKey<T>();
+        return key < slots_.size() ? static_cast<T*>(slots_[key].impl) : nullptr;
     }
 
     // Registers `impl` as T until `owner` is destroyed (or another T is provided). A
     // null owner means until Withdraw.
     template <class T>
     void Provide(T* impl, const Component* owner) {
-        Set(std::type_index(typeid(T)), impl, owner, nullptr);
+        Set(ServiceKey<T>(), impl, owner, nullptr);
     }
     // Clears T when it is still `impl`.
     template <class T>
     void Withdraw(const T* impl) {
-        Clear(std::type_index(typeid(T)), const_cast<T*>(impl));
+        Clear(ServiceKey<T>(), const_cast<T*>(impl));
     }
 
     // The T this registry owns, made on first use with T's default constructor and
@@ -72,13 +78,14 @@ public:
         auto made = std::make_shared<T>();
         T* raw = made.get();
         owned_.push_back(std::move(made));
-        Set(std::type_index(typeid(T)), raw, nullptr, nullptr);
+        Set(ServiceKey<T>(), raw, nullptr, nullptr);
         return *raw;
     }
 
     // Called by the scene for every destroyed component.
     void OnComponentDestroyed(const Component* component);
-    size_t Count() const { return slots_.size(); }
+    // How many services are registered now.
+    size_t Count() const;
 
 private:
     friend class ServicePlugBase;
@@ -87,10 +94,11 @@ private:
         const Component* owner = nullptr;
         ServicePlugBase* plug = nullptr;
     };
-    void Set(std::type_index type, void* impl, const Component* owner, ServicePlugBase* plug);
-    void Clear(std::type_index type, void* impl);
+    void Set(size_t key, void* impl, const Component* owner, ServicePlugBase* plug);
+    void Clear(size_t key, void* impl);
+    void Empty(Slot& slot);
 
-    std::unordered_map<std::type_index, Slot> slots_;
+    std::vector<Slot> slots_;  // by ServiceKey; an empty slot has no impl
     // Owners of at least one slot: a destroyed component not in here costs one lookup.
     std::unordered_multiset<const Component*> owners_;
     std::vector<std::shared_ptr<void>> owned_;
@@ -103,7 +111,7 @@ class ServicePlug : public ServicePlugBase {
 public:
     ServicePlug() = default;
     ServicePlug(Services& services, T* impl) { Plug(services, impl); }
-    void Plug(Services& services, T* impl) { PlugInto(services, std::type_index(typeid(T)), impl); }
+    void Plug(Services& services, T* impl) { PlugInto(services, ServiceKey<T>(), impl); }
 };
 
 }  // namespace Engine
