@@ -172,7 +172,7 @@ bool GameManager::IsPointerOverUIObject() const {
     return GameplayLinks::screens->IsPointerOverUI(at.x, at.y);
 }
 
-void GameManager::Update() {
+void GameManager::InputUpdate() {
     if (gameStarted) {
         HandleTouch();
         return;
@@ -249,8 +249,9 @@ void GameManager::GameStartInit() {
         chunksManager->StartGame();
     }
     if (rb) {
-        using C = Engine::RigidbodyConstraints;
-        rb->SetConstraints(C::FreezePositionX | C::FreezePositionZ | C::FreezeRotation);
+        // Its height too: the jump and the landings place the figure, and nothing the
+        // solver does (a block still swinging under it) may lift it off.
+        rb->SetConstraints(Engine::RigidbodyConstraints::FreezeAll);
     }
     gameStarted = true;
     phase_ = Phase::Running;

@@ -143,7 +143,7 @@ TEST(LevelsGame, CommandLineLevelWithAutoplayReportsTheCompletionThenIdles) {
 
 // With the menus of the built game, leaving a level opens the main menu and something
 // closes it again at once; disabled until that is mended.
-TEST(LevelsGame, DISABLED_ALeftLevelReturnsToIdleAndTheMainMenuPlaysTheEndlessRun) {
+TEST(LevelsGame, ALeftLevelReturnsToIdleAndTheMainMenuPlaysTheEndlessRun) {
     GameHarness::Setup setup;
     setup.level = "SlowMotion:6";
     GameHarness game(setup);
@@ -167,7 +167,7 @@ TEST(LevelsGame, DISABLED_ALeftLevelReturnsToIdleAndTheMainMenuPlaysTheEndlessRu
 
 // With the menus of the built game the climb stops after the first tower; disabled until
 // that is mended.
-TEST(LevelsGame, DISABLED_TheClimbGoesOnToTheNextTowerWithTheScoreUntilADeath) {
+TEST(LevelsGame, TheClimbGoesOnToTheNextTowerWithTheScoreUntilADeath) {
     GameHarness::Setup setup;
     setup.cohort = "LevelingProgression";
     GameHarness game(setup);
