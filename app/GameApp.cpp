@@ -21,6 +21,7 @@
 #include "engine/storage/Storage.h"
 #include "game/Game.h"
 #include "game/audio/AudioBootstrap.h"
+#include "game/level_manager/LevelsSetup.h"
 #include "host/DesktopPublisher.h"
 
 namespace Torvella {
@@ -44,6 +45,17 @@ int RunScene(const Options& options) {
     if (options.headless && !options.screenshot.empty()) {
         std::fprintf(stderr,
                      "torvella: --screenshot needs a window; run it without --headless (under Xvfb on a server)\n");
+        return 2;
+    }
+
+    Engine::DesktopPlatform::Options po;
+    po.dataDir = options.dataDir;
+    po.headless = options.headless;
+    Engine::DesktopPlatform platform(po);
+    platform.SetPublisher(std::make_unique<DesktopPublisher>(options.cohort));
+    // A level that the content does not have is a bad option value, refused before anything opens.
+    if (std::string error = Zentrova::Torvella::CheckLevelOption(platform, options.level); !error.empty()) {
+        std::fprintf(stderr, "torvella: --level %s: %s (see --help)\n", options.level.c_str(), error.c_str());
         return 2;
     }
 
@@ -71,11 +83,6 @@ int RunScene(const Options& options) {
         backend = std::move(sdl);
     }
 
-    Engine::DesktopPlatform::Options po;
-    po.dataDir = options.dataDir;
-    po.headless = options.headless;
-    Engine::DesktopPlatform platform(po);
-    platform.SetPublisher(std::make_unique<DesktopPublisher>(options.cohort));
     if (window) window->SetLifecycleQueue(&platform.LifecycleEvents());
 
     int code = 0;

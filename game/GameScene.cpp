@@ -359,6 +359,7 @@ void BuildGameScene(Engine::Scene& scene, const GameSetup& setup) {
     }
     chunks->chunksContainer = scene.CreateObject(containerName);
     chunks->scoreCounter = score;
+    builder->scoreCounter = score;
 
     auto* gm = managerObject->AddComponent<GameManager>();
     if (auto g = managerSection("GameManager")) Section([&] { ApplyGameManager(*gm, *g); });

@@ -20,6 +20,7 @@
 #include "engine/storage/Transaction.h"
 #include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
+#include "game/fx/EffectPlayer.h"
 #include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameplayLinks.h"
@@ -393,11 +394,19 @@ void GameManager::runCompleted() {
         if (GameplayLinks::leveling) GameplayLinks::leveling->SetStillAlive(false);
         if (!fireworks.empty())
             if (Engine::Camera* main = Engine::Camera::Main(scene()))
-                if (Engine::GameObject* fx = scene().Instantiate(fireworks, &main->transform()))
+                if (Engine::GameObject* fx = scene().Instantiate(fireworks, &main->transform())) {
                     if (fx->transform().localPosition() == glm::vec3(0.0f))
                         fx->transform().SetLocalPosition(fireworksPosition);
+                    // One per completed tower: it goes once it has burnt out.
+                    auto* show = fx->GetComponent<FX::EffectPlayer>();
+                    if (!show) show = fx->AddComponent<FX::EffectPlayer>();
+                    show->destroyWhenDone = true;
+                }
         Engine::Storage::Current().Saves().SaveInt("CurrentLevel", levelNumber);
-        const bool preset = gameMode != GameMode::Standard;
+        // A level of a Standard category is a preset level too: it pays its first
+        // completion and is stored as completed.
+        const bool preset =
+            gameMode != GameMode::Standard || (GameplayLinks::levels && GameplayLinks::levels->PlayingPresetLevel());
         if (preset && GameplayLinks::levels && !GameplayLinks::levels->ActiveLevelCompletedBefore() &&
             CurrencyEnabled()) {
             const int coins = player ? player->currencyCount : 0;
@@ -420,6 +429,8 @@ void GameManager::exitRun() {
     if (CameraFollow* camera = CameraFollow::instance) camera->StopAll();
     forceQuit = true;
     if (Player* player = Player::Instance) player->DisablePlayer();
+    // Leaving ends a climb as a death does.
+    if (GameplayLinks::leveling) GameplayLinks::leveling->SetStillAlive(false);
     gameStarted = false;
     time().SetTimeScale(1.0f);
     if (chunksManager) chunksManager->GameOver();
@@ -467,6 +478,12 @@ void GameManager::delayedReset() {
 void GameManager::ShowMainMenu() {
     if (GameplayLinks::screens) {
         if (!GameplayLinks::screens->IsMainMenuOpen()) GameplayLinks::screens->OpenMainMenu();
+        return;
+    }
+    // With no menu to carry it on, the climb goes on to its next tower here.
+    if (GameplayLinks::StillAlive()) {
+        GameplayLinks::leveling->UpdateProgressBar();
+        DelayedGameStart();
         return;
     }
     // Opening the menu gives the player a fresh figure; with no menu the run

@@ -3,8 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Platform.h"
 #include "engine/tween/AuthoredTween.h"
 #include "engine/tween/TweenAnimation.h"
 #include "engine/ui/Slider.h"
@@ -12,7 +14,6 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/gameplay/AutoplayBot.h"
 #include "game/level/FireballBlock.h"
-#include "game/level_manager/LevelAutoplay.h"
 #include "game/level_manager/LevelManager.h"
 #include "game/level_manager/LevelingManager.h"
 #include "game/themes/TemplateLibrary.h"
@@ -103,25 +104,28 @@ void BuildPanel(Engine::Scene& scene, LevelingManager& leveling) {
     }
 }
 
-// The endless bot cannot play a preset level (it ends its runs on "OnDeath",
-// which a preset run never sends, and it knows no fireballs); a preset level
-// is played by LevelAutoplay instead, with the bot's settings.
-void HandOverAutoplay(Engine::Scene& scene, int category, int level) {
-    auto* bot = scene.FindComponent<Gameplay::AutoplayBot>();
-    if (!bot) return;
-    auto* player = bot->gameObject().AddComponent<LevelManager::LevelAutoplay>();
-    player->runs = bot->runs;
-    player->printLine = bot->printLine;
-    player->requestQuit = bot->requestQuit;
-    player->category = category;
-    player->level = level;
-    bot->SetEnabled(false);
-    scene.Destroy(bot);
-}
-
 }  // namespace
 
-void BuildLevels(Engine::Scene& scene, const std::string& levelOption) {
+std::string CheckLevelOption(Engine::Platform& platform, const std::string& levelOption) {
+    if (levelOption.empty()) return {};
+    // A scene of its own, so content is read through this platform.
+    Engine::Scene reader;
+    reader.services().Provide<Engine::ContentSource>(&platform.Content(), nullptr);
+    Engine::Scene::CurrentScope current(reader);
+    std::shared_ptr<const Level::LevelSettings> settings;
+    try {
+        settings = Level::LevelSettings::Load(kSettingsFile);
+    } catch (const Engine::ContentError& e) {
+        return std::string("there are no preset levels (") + e.what() + ")";
+    }
+    int category = 0, level = 0;
+    std::string error;
+    if (!LevelManager::LevelManager::ParseLevelOption(settings.get(), levelOption, category, level, error))
+        return error;
+    return {};
+}
+
+std::string BuildLevels(Engine::Scene& scene, const std::string& levelOption) {
     std::shared_ptr<const Level::LevelSettings> settings = LoadSettings();
     RegisterTemplates(scene, *settings);
 
@@ -134,15 +138,16 @@ void BuildLevels(Engine::Scene& scene, const std::string& levelOption) {
     BuildPanel(scene, *leveling);
     if (!leveling->IsLevelingActive()) leveling->DisableLeveling();
 
-    if (levelOption.empty()) return;
+    if (levelOption.empty()) return {};
     int category = 0, level = 0;
     std::string error;
-    if (!levels->ParseLevelOption(levelOption, category, level, error)) {
-        Engine::Log::Error("--level " + levelOption + ": " + error + "; the endless game is played");
-        return;
-    }
+    if (!levels->ParseLevelOption(levelOption, category, level, error)) return error;
     levels->StartLevelWhenRunning(category, level);
-    HandOverAutoplay(scene, category, level);
+    if (auto* bot = scene.FindComponent<Gameplay::AutoplayBot>()) {
+        bot->category = category;
+        bot->level = level;
+    }
+    return {};
 }
 
 }  // namespace Zentrova::Torvella
