@@ -40,7 +40,7 @@ void MenuFront::Start() {
 }
 
 bool MenuFront::IsOpening() const {
-    return IsInvoking("OpenMenu") || MenuScreenBase::IsOpening();
+    return FirstOpeningPending() || MenuScreenBase::IsOpening();
 }
 
 void MenuFront::CancelOpening() {

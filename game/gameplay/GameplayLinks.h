@@ -103,8 +103,12 @@ public:
 class IScreens {
 public:
     virtual ~IScreens() = default;
+    // Shown (moving in counts), not moving out.
     virtual bool IsMainMenuOpen() const = 0;
+    // Opens it unless it is open or on its way; during a climb that goes on it starts
+    // the next tower instead.
     virtual void OpenMainMenu() = 0;
+    // Closes it, and cancels an opening still on its way.
     virtual void CloseMainMenu() = 0;
     virtual void OpenLevelSelect() = 0;
     virtual void OnLevelExit() = 0;

@@ -57,11 +57,14 @@ void ScreenLinks::CloseMainMenu() {
     if (!menu) return;
     // A start cancels an opening still on its way: the menu must not come up over the run.
     const bool wasOpening = menu->IsOpening();
+    const bool firstOpening = menu->FirstOpeningPending();
     menu->CancelOpening();
     if (menu->IsOpen() && !menu->IsClosing()) {
         menu->CloseMenu();
     } else if (wasOpening) {
-        // It never came up: the run's score is back at once.
+        // It never came up. What its opening cues do still happens once (the launch's
+        // loading label goes), and the run's score is back at once.
+        if (firstOpening) menu->menuOpened.Invoke();
         CancelInvoke("ShowRunScore");
         ShowRunScore(true);
     }

@@ -173,5 +173,16 @@ TEST(PresetLevelsProgram, ALevelThatIsNotThereIsAOneLineErrorAndExitCode2) {
     EXPECT_EQ(RunProgram("--headless --frames 30 --level Standard:12 --log-level error").code, 0);
 }
 
+TEST(PresetLevels, ALevelThatIsNotThereStartsNothing) {
+    GameHarness::Setup setup;
+    setup.level = "Fireball:99";
+    GameHarness game(setup);
+    EXPECT_NE(game.game().levelError().find("\"99\" is not a level of Fireball"), std::string::npos)
+        << game.game().levelError();
+    game.Frame(60 * 3);
+    EXPECT_FALSE(GameManager::instance->gameStarted);
+    EXPECT_FALSE(LevelManagerT::instance->LevelStartPending());
+}
+
 }  // namespace
 }  // namespace TorvellaTest

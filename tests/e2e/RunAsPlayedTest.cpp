@@ -199,8 +199,11 @@ TEST(RunAsPlayed, LeftShiftWhileTheMenuIsStillOpeningStartsARunTheMenuStaysAway)
         EXPECT_FALSE(GameplayLinks::screens->IsMainMenuOpen());
         EXPECT_FALSE(front->IsOpen());
         EXPECT_TRUE(Manager().gameStarted);
-        // The run's own score is back on screen.
+        // The run's own score is back on screen, the launch's loading label gone.
         EXPECT_TRUE(Spawner().scoreCounter->gameObject().activeInHierarchy());
+        Engine::GameObject* loading = game.scene().Find("Loading");
+        ASSERT_NE(loading, nullptr);
+        EXPECT_EQ(loading->GetComponent<Engine::Text>()->color().a, 0.0f);
     }
 }
 
