@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/ScriptPlayer.h"
+#include "engine/core/Content.h"
+#include "engine/core/ContentSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogFile.h"
 #include "engine/core/Random.h"
@@ -51,13 +53,16 @@ int RunScene(const Options& options) {
     Engine::DesktopPlatform::Options po;
     po.dataDir = options.dataDir;
     po.headless = options.headless;
+    // A level that the content does not have is a bad option value, refused before anything opens.
+    if (!options.level.empty()) {
+        Engine::FolderContentSource content(po.contentDir.empty() ? Engine::Content::Root() : po.contentDir);
+        if (std::string error = Zentrova::Torvella::CheckLevelOption(content, options.level); !error.empty()) {
+            std::fprintf(stderr, "torvella: --level %s: %s (see --help)\n", options.level.c_str(), error.c_str());
+            return 2;
+        }
+    }
     Engine::DesktopPlatform platform(po);
     platform.SetPublisher(std::make_unique<DesktopPublisher>(options.cohort));
-    // A level that the content does not have is a bad option value, refused before anything opens.
-    if (std::string error = Zentrova::Torvella::CheckLevelOption(platform, options.level); !error.empty()) {
-        std::fprintf(stderr, "torvella: --level %s: %s (see --help)\n", options.level.c_str(), error.c_str());
-        return 2;
-    }
 
     // The backend outlives the scene: the renderer frees its GL objects while the context is current.
     std::unique_ptr<Engine::Backend> backend;

@@ -6,7 +6,6 @@
 #include "engine/core/ContentSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/Platform.h"
 #include "engine/tween/AuthoredTween.h"
 #include "engine/tween/TweenAnimation.h"
 #include "engine/ui/Slider.h"
@@ -106,11 +105,11 @@ void BuildPanel(Engine::Scene& scene, LevelingManager& leveling) {
 
 }  // namespace
 
-std::string CheckLevelOption(Engine::Platform& platform, const std::string& levelOption) {
+std::string CheckLevelOption(Engine::ContentSource& content, const std::string& levelOption) {
     if (levelOption.empty()) return {};
-    // A scene of its own, so content is read through this platform.
+    // A scene of its own, so content is read from this source.
     Engine::Scene reader;
-    reader.services().Provide<Engine::ContentSource>(&platform.Content(), nullptr);
+    reader.services().Provide<Engine::ContentSource>(&content, nullptr);
     Engine::Scene::CurrentScope current(reader);
     std::shared_ptr<const Level::LevelSettings> settings;
     try {

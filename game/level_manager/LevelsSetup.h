@@ -2,7 +2,7 @@
 #include <string>
 
 namespace Engine {
-class Platform;
+class ContentSource;
 class Scene;
 }  // namespace Engine
 
@@ -21,9 +21,9 @@ namespace Zentrova::Torvella {
 // stops on it), else it is empty.
 std::string BuildLevels(Engine::Scene& scene, const std::string& levelOption);
 
-// Why `levelOption` names no level of the platform's content, in one line; empty when it
-// names one. Reads the level settings only, so a program can refuse a bad option before
-// it builds anything.
-std::string CheckLevelOption(Engine::Platform& platform, const std::string& levelOption);
+// Why `levelOption` names no level of this content, in one line; empty when it names one.
+// Reads the level settings only, so a program can refuse a bad option before it opens
+// anything.
+std::string CheckLevelOption(Engine::ContentSource& content, const std::string& levelOption);
 
 }  // namespace Zentrova::Torvella
