@@ -25,7 +25,7 @@ Options:
   --fps N                frames per second (default 60)
   --log-level L          info, warning or error (default info)
   --dump-saves           print every stored setting and save value as JSON, then exit
-  --autoplay N           a bot plays N endless runs and prints one JSON line per run
+  --autoplay N           a bot plays N runs (of the --level when one is given), one JSON line per run
   --script FILE          timed input lines: "1.25 tap", "3.0 key Escape", "4.5 screenshot out.png", "9.0 quit"
   --screenshot FILE      render, save a PNG at --at SECONDS (default 1), then quit
   --at SECONDS           when --screenshot is taken
