@@ -120,7 +120,6 @@ int RunScene(const Options& options) {
 
         Engine::App app(scene, *backend, *input);
         appRef = &app;
-        Engine::App::InstallSignalHandlers();
 
         const double frameTime = 1.0 / options.fps;
         double firstFrameAt = -1;
@@ -173,6 +172,8 @@ int RunGame(const Options& options) {
         Engine::Log::SetConsoleLevel(level);
     }
     if (options.seed) Engine::Random::Global().Seed(*options.seed);
+    // Before the store opens: a quit signal must reach a statement that is running.
+    Engine::App::InstallSignalHandlers();
 
     // The player's log, beside the store, for bug reports.
     std::unique_ptr<Engine::LogFile> logFile;
