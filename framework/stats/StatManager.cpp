@@ -1,10 +1,13 @@
 #include "framework/stats/StatManager.h"
 
+#include <algorithm>
+
 #include <exception>
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Object.h"
+#include "engine/core/SafeMath.h"
 #include "framework/events/GameEventManager.h"
 #include "framework/events/Handler.h"
 #include "framework/saving/SaveManager.h"
@@ -115,6 +118,15 @@ void StatManager::LoadAllStats() {
 void StatManager::LoadStat(Stat& stat) {
     const std::string& s = stat.statName;
     stat.values = StatValue::LoadArray(s + "Values").value_or(std::vector<StatValue>{});
+    // Only numbers are averaged: a stored list of texts or flags (a damaged or edited
+    // store) would fail the mean and, with it, the load of the statistic's own value.
+    if (!std::all_of(stat.values.begin(), stat.values.end(), [](const StatValue& v) {
+            return v.type == StatValueType::Int || v.type == StatValueType::Float;
+        })) {
+        Engine::SafeMath::WarnOnce(s + "Values",
+                                   "Stored list of stat " + s + " holds values that are not numbers; dropped");
+        stat.values.clear();
+    }
     stat.value = stat.CalculateAverage();
     stat.value = StatValue::Load(s + "Value");
     LogString("Loaded stat " + s + " with value " + stat.value.ToString());
