@@ -84,7 +84,9 @@ void Statistic(Fuzz::Input& in) {
     bus.Notify(stat->statEvent, {static_cast<float>(amount)});
     bus.Notify(stat->statEvent, {amount, Stat::RewardCode});
     bus.Notify(stat->statEvent, {amount, Stat::ResetCode});
-    (void)stat->TrySpendCurrency(amount);
+    // Only the coin balance is spent, and it is an integer Total by contract.
+    if (stat->statType == Stats::StatType::Total && stat->variableType == StatValue::StatValueType::Int)
+        (void)stat->TrySpendCurrency(amount);
 }
 
 }  // namespace

@@ -31,9 +31,11 @@ for i in "${!targets[@]}"; do
   if wait "${pids[$i]}"; then status=ok; else status=FAILED; failed=1; fi
   log="build/fuzz/$t.log"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   cov=$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1 || true)
   corpus=$(grep -Eo 'corp: [0-9]+/[0-9]+[a-zA-Z]*' "$log" | tail -1 || true)
-  printf 'fuzz %-22s %-6s %s runs in %s s, %s, %s\n' "$t" "$status" "${runs:-?}" "$seconds" "${cov:-cov: ?}" "${corpus:-corp: ?}"
+  printf 'fuzz %-22s %-6s %s runs (%s/s), %s, %s\n' "$t" "$status" "${runs:-?}" "${rate:-?}" "${cov:-cov: ?}" \
+    "${corpus:-corp: ?}"
   if [ "$status" = FAILED ]; then
     echo "---- $log (last lines)"
     tail -40 "$log"

@@ -27,6 +27,30 @@ bool TakesRewards(const Stat& stat) {
     return stat.statType == StatType::Total || stat.statType == StatType::Current;
 }
 
+// Whether `v` can be read as `type` (an Undefined value reads as anything): what a
+// statistic of that type does with its value, and what the screens read of it.
+bool ReadsAs(const StatValue& v, StatValueType type) {
+    if (v.IsUndefined() || type == StatValueType::Undefined) return true;
+    switch (type) {
+        case StatValueType::Int:
+        case StatValueType::Float:
+            return v.type == StatValueType::Int || v.type == StatValueType::Float;
+        case StatValueType::Double:
+            return v.IsNumeric();
+        default:
+            return v.type == type;
+    }
+}
+
+// A stored value of a kind the statistic cannot use (a flag where coins are counted:
+// an edited store) would stop it for good; it starts again from its default instead.
+StatValue Usable(StatValue v, StatValueType type, const std::string& key) {
+    if (ReadsAs(v, type)) return v;
+    Engine::SafeMath::WarnOnce(key, "Stored " + key + " holds a " + StatValue::TypeName(v.type) + " value, not " +
+                                        StatValue::TypeName(type) + "; using the default");
+    return StatValue();
+}
+
 }  // namespace
 
 StatManager::~StatManager() {
@@ -128,9 +152,9 @@ void StatManager::LoadStat(Stat& stat) {
         stat.values.clear();
     }
     stat.value = stat.CalculateAverage();
-    stat.value = StatValue::Load(s + "Value");
+    stat.value = Usable(StatValue::Load(s + "Value"), stat.variableType, s + "Value");
     LogString("Loaded stat " + s + " with value " + stat.value.ToString());
-    stat.averageCount = StatValue::Load(s + "AverageCount");
+    stat.averageCount = Usable(StatValue::Load(s + "AverageCount"), StatValueType::Int, s + "AverageCount");
     stat.statDate = Saving::SaveManager::Load<Engine::DateTime>(s + "Date");
     if (stat.statResetPeriod != StatResetPeriod::Never) stat.IsExpired();
 }

@@ -39,6 +39,29 @@ TEST(HostileStatsTest, AStoredListOfTextsIsDroppedAndTheValueStillLoads) {
     EXPECT_EQ(stat->GetStatValue(), StatValue(10.0f));
 }
 
+TEST(HostileStatsTest, AValueOfAKindTheStatisticCannotUseStartsFromItsDefault) {
+    StatsWorld world;
+    world.saves().SaveInt("TotalCurrencyValueType", 4);
+    world.saves().SaveBool("TotalCurrencyValue", true);
+    world.saves().SaveInt("AverageScoreAverageCountType", 5);
+    world.saves().SaveText("AverageScoreAverageCount", "many");
+    Engine::LogCapture log;
+    StatManager* manager =
+        world.AddManager({MakeStat("TotalCurrency", "UpdateCurrency", StatType::Total),
+                          MakeStat("AverageScore", "UpdateScore", StatType::Average, StatValueType::Float)});
+    EXPECT_TRUE(log.Contains("Stored TotalCurrencyValue holds a Bool value, not Int; using the default"));
+    EXPECT_TRUE(log.Contains("Stored AverageScoreAverageCount holds a String value, not Int; using the default"));
+    auto& bus = GameEventManager::Instance();
+    bus.Notify("UpdateCurrency", {75, Stat::RewardCode});
+    bus.Notify("UpdateScore", {6});
+    bus.Notify("UpdateScore", {8});
+    EXPECT_EQ(manager->GetStatValue("TotalCurrency"), StatValue(75));
+    EXPECT_TRUE(manager->GetStatFromName("TotalCurrency")->TrySpendCurrency(25));
+    EXPECT_EQ(manager->GetStatValue("TotalCurrency"), StatValue(50));
+    EXPECT_EQ(manager->GetStatValue("AverageScore"), StatValue(7.0f));
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
+}
+
 TEST(HostileStatsTest, CountsAndTotalsAtTheTopOfTheRangeStayThere) {
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     StatsWorld world;
