@@ -14,7 +14,6 @@
 #include "framework/stats/StatManager.h"
 #include "framework/stats/StatValue.h"
 #include "framework/stats/StatsData.h"
-#include "framework/utility/SceneContext.h"
 #include "framework/utility/TimeUtility.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/StoreRows.h"
@@ -70,7 +69,7 @@ void Statistic(Fuzz::Input& in) {
     data->stats.push_back(stat);
     // As at start-up: the manager wakes in the scene and loads; the scene ends and it saves.
     Engine::Scene scene;
-    Utility::SceneContext::Scope context(scene);
+    Engine::Scene::CurrentScope context(scene);
     auto* manager = scene.CreateObject("StatManager")->AddComponent<Stats::StatManager>(data);
     manager->LoggingEnabled = true;  // every loaded value is formatted too
     if (stat->statDate) (void)Utility::TimeUtils::TimeUtility::ToLocal(*stat->statDate);
@@ -94,10 +93,10 @@ void Statistic(Fuzz::Input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Engine::Storage* storage = [] {
         Fuzz::QuietLog();
-        Engine::Storage* s = Engine::Storage::OpenInMemory().release();
-        Engine::Storage::SetCurrent(s);
-        return s;
+        return Engine::Storage::OpenInMemory().release();
     }();
+    // The framework reaches the store through Storage::Current().
+    Engine::Storage::ThreadScope current(*storage);
     Engine::SaveFile& saves = storage->Saves();
     saves.DeleteAll();
 
