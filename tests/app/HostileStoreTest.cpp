@@ -182,6 +182,21 @@ INSTANTIATE_TEST_SUITE_P(
                                   EXPECT_EQ(Setting(d, "DayPlayLast"), kToday);
                                   EXPECT_EQ(Setting(d, "DayPlayCount"), 1);
                               }},
+                      Hostile{"ScoresThatAreNoNumbersOrBelowZero",
+                              [](Engine::Storage& s) {
+                                  s.Settings().SetFloat("PPAverageScore", std::numeric_limits<float>::quiet_NaN());
+                                  s.Settings().SetInt("PPAverageCount", 5);
+                                  s.Settings().SetInt("PPTodayScore", kMin);
+                                  s.Settings().SetInt("PPScore", kMin);
+                                  s.Settings().SetInt("PPHighScore", kMin);
+                              },
+                              [](const json& d, const json& run) {
+                                  // The average starts again from this run.
+                                  EXPECT_EQ(Setting(d, "PPAverageCount"), 1);
+                                  EXPECT_EQ(Setting(d, "PPAverageScore"), run["score"]);
+                                  EXPECT_EQ(Setting(d, "PPHighScore"), run["score"]);
+                                  EXPECT_EQ(Setting(d, "PPTodayScore"), run["score"]);
+                              }},
                       Hostile{"ScoresAtTheLargestInt",
                               [](Engine::Storage& s) {
                                   s.Settings().SetInt("PPHighScore", kMax);
