@@ -173,15 +173,14 @@ bool IsDouble(const nlohmann::json& v) {
 
 float JsonReader::Float(std::string_view key) const
     TORVELLA_READ(float, IsFloat(*v), "a number", v->get<float>()) float JsonReader::Float(std::string_view key,
-                                                                                              float def) const
-    TORVELLA_READ_DEF(float, IsFloat(*v), "a number",
-                      v->get<float>()) double JsonReader::Double(std::string_view key, double def) const
+                                                                                           float def) const
+    TORVELLA_READ_DEF(float, IsFloat(*v), "a number", v->get<float>()) double JsonReader::Double(std::string_view key,
+                                                                                                 double def) const
     TORVELLA_READ_DEF(double, IsDouble(*v), "a number",
                       v->get<double>()) int JsonReader::Int(std::string_view key) const
-    TORVELLA_READ(int, IsInt(*v), "a whole number",
-                  v->get<int>()) int JsonReader::Int(std::string_view key, int def) const
-    TORVELLA_READ_DEF(int, IsInt(*v), "a whole number",
-                      v->get<int>()) bool JsonReader::Bool(std::string_view key) const
+    TORVELLA_READ(int, IsInt(*v), "a whole number", v->get<int>()) int JsonReader::Int(std::string_view key,
+                                                                                       int def) const
+    TORVELLA_READ_DEF(int, IsInt(*v), "a whole number", v->get<int>()) bool JsonReader::Bool(std::string_view key) const
     TORVELLA_READ(bool, v->is_boolean(), "true or false", v->get<bool>()) bool JsonReader::Bool(std::string_view key,
                                                                                                 bool def) const
     TORVELLA_READ_DEF(bool, v->is_boolean(), "true or false",
