@@ -143,7 +143,6 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
             if (!(wrapped = ReplayRecorder::Create(options.record, *record, *backend, *input))) return 1;
         Engine::App app(scene, wrapped ? *wrapped : *backend, *input);
         appRef = &app;
-        Engine::App::InstallSignalHandlers();
 
         const double frameTime = 1.0 / options.fps;
         double firstFrameAt = -1;
@@ -267,6 +266,8 @@ int RunGame(const Options& given) {
         Engine::Log::SetConsoleLevel(level);
     }
     if (options.seed) Engine::Random::Global().Seed(*options.seed);
+    // Before the store opens: a quit signal must reach a statement that is running.
+    Engine::App::InstallSignalHandlers();
 
     // The player's log, beside the store, for bug reports.
     std::unique_ptr<Engine::LogFile> logFile;

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "engine/core/Log.h"
+#include "engine/core/SafeMath.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
@@ -85,8 +86,11 @@ bool GameManager::DecodeDate(const std::string& text, std::chrono::system_clock:
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, micros);
     if (text.empty() || ec != std::errc() || ptr != end) return false;
-    out = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::microseconds(micros)));
+    // The clock counts finer than microseconds and so spans fewer years (about 1677 to
+    // 2262): a date outside that cannot be a moment the game wrote.
+    auto when = Engine::ToClock(Engine::DateTime(std::chrono::microseconds(micros)));
+    if (!when) return false;
+    out = *when;
     return true;
 }
 
@@ -104,7 +108,7 @@ void GameManager::CheckDates() {
     if (last < today - 1) {
         count = 1;
     } else if (last == today - 1) {
-        count = std::max(stored, 0) + 1;
+        count = Engine::SafeMath::Add(std::max(stored, 0), 1);
     } else {
         write = false;
     }
@@ -303,14 +307,16 @@ void GameManager::RecordEndlessRun(int score) {
     const int storedToday = settings.GetInt("PPTodayScore", 0);
     auto when = now;
     if (!storedTime.empty() && !DecodeDate(storedTime, when)) {
-        Engine::Log::Warning("Stored \"PPTodayTime\" is not a date (\"" + storedTime + "\"); taking it as today");
+        Engine::Log::Warning("Stored \"PPTodayTime\" is not a date the clock can hold (\"" + storedTime +
+                             "\"); taking it as today");
         when = now;
     }
     const std::tm a = LocalDate(when), b = LocalDate(now);
     // Today's best belongs to one calendar day: a run on any other day replaces it.
     const bool sameDay = a.tm_yday == b.tm_yday && a.tm_year == b.tm_year;
 
-    const float average = (static_cast<float>(score) + static_cast<float>(n) * avg) / static_cast<float>(n + 1);
+    // A count at its largest stays there (the average barely moves by then anyway).
+    const float average = (static_cast<float>(score) + static_cast<float>(n) * avg) / (static_cast<float>(n) + 1.0f);
     Engine::Transaction group(storage.Db());
     if (score > storedToday || !sameDay) {
         settings.SetString("PPTodayTime", EncodeDate(now));
@@ -324,7 +330,7 @@ void GameManager::RecordEndlessRun(int score) {
     }
     settings.SetInt("PPScore", score);
     settings.SetInt("PPHighScore", high);
-    settings.SetInt("PPAverageCount", n + 1);
+    settings.SetInt("PPAverageCount", Engine::SafeMath::Add(n, 1));
     settings.SetFloat("PPAverageScore", average);
     group.Commit();
 }
