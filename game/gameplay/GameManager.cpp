@@ -416,7 +416,7 @@ void GameManager::runCompleted() {
         if (preset && GameplayLinks::levels && !GameplayLinks::levels->ActiveLevelCompletedBefore() &&
             CurrencyEnabled()) {
             const int coins = player ? player->currencyCount : 0;
-            Bus().Notify(EventNames::UpdateCurrency, {coins + levelCompleteReward, kRewardCode});
+            Bus().Notify(EventNames::UpdateCurrency, {Engine::SafeMath::Add(coins, levelCompleteReward), kRewardCode});
             if (GameplayLinks::screens) GameplayLinks::screens->ShowCurrencyReward(levelCompleteReward);
             if (GameplayLinks::stats) GameplayLinks::stats->SaveAllStatsAsyncDelay(0);
         }
