@@ -12,6 +12,7 @@
 #include "game/StatsSetup.h"
 #include "game/audio/AudioBootstrap.h"
 #include "game/audio/AudioSceneObjects.h"
+#include "game/characters/CharactersSetup.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/ScoreIndicatorSetup.h"
 #include "game/level_manager/LevelsSetup.h"
@@ -56,6 +57,8 @@ Game::Game(Engine::Platform& platform, GameOptions options)
     BuildGameScene(scene, options);
     levelError_ = BuildLevels(scene, options.level);
     BuildStatsAndCurrency(scene);
+    // After the statistics (the catalogue checks its requirements against them).
+    BuildCharacters(scene);
     // After the camera exists: the marker popups hang on it.
     Gameplay::BuildScoreMarkers(scene);
     // A fixed tower of that many blocks, built whole at run start, instead of the growing one.

@@ -365,7 +365,7 @@ void BuildGameScene(Engine::Scene& scene, const GameSetup& setup) {
     if (auto g = managerSection("GameManager")) Section([&] { ApplyGameManager(*gm, *g); });
     Engine::Weak<Themes::ThemeBuilder> weakBuilder(builder);
     gm->recreateFigure = [weakBuilder] {
-        if (Themes::ThemeBuilder* b = weakBuilder.Get()) b->setCharacter();
+        if (Themes::ThemeBuilder* b = weakBuilder.Get()) b->ShowSelection();
     };
     if (managerSection("CharacterUnlockStarter")) managerObject->AddComponent<Gameplay::CharacterUnlockStarter>();
     if (managerSection("EndGameEvent")) managerObject->AddComponent<Gameplay::EndGameEvent>();

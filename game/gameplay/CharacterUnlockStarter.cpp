@@ -34,9 +34,10 @@ void CharacterUnlockStarter::OnChallengeCompleted(const Events::GameEventArgs&) 
 }
 
 void CharacterUnlockStarter::OnGameEnd(const Events::GameEventArgs& args) {
-    if (OpenPrompt && GameplayLinks::characters && GameplayLinks::characters->CanUnlockRandomCharacter()) {
+    // One draw both decides and unlocks: asking first and drawing again could find an
+    // empty category the second time and present nothing.
+    if (OpenPrompt && GameplayLinks::characters && GameplayLinks::characters->UnlockRandomCharacter(-1, true)) {
         OpenPrompt = false;
-        GameplayLinks::characters->UnlockRandomCharacter(-1, true);
         return;
     }
     // Two routers share the lowest priority and only one call reaches them:

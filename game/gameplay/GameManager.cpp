@@ -26,6 +26,7 @@
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Player.h"
+#include "game/themes/ThemeBuilder.h"
 
 using Zentrova::Framework::Events::EventNames;
 
@@ -369,8 +370,7 @@ void GameManager::GameOver(bool instant) {
             camera->moveOut(chunksManager ? chunksManager->calculateContainerBoundsEndless() : Engine::Bounds(), 0);
         }
     } else if (clearedGame) {
-        const int themeNumber = chunksManager ? chunksManager->theme : 1;
-        Engine::SoundRequests::PlaySound("theme" + std::to_string(themeNumber) + "Cheer");
+        Engine::SoundRequests::PlaySound(Themes::ThemeBuilder::ThemeString("theme{X}Cheer"));
         if (!instant) Engine::Haptics::Vibrate("Success");
         if (!camera) unhideButton();
     } else {

@@ -84,7 +84,8 @@ public:
     virtual ~ICharacters() = default;
     virtual void UnlockCharactersBasedOnUnlockRequirements() = 0;
     virtual bool CanUnlockRandomCharacter() const = 0;
-    virtual void UnlockRandomCharacter(int category, bool show) = 0;
+    // False when nothing was unlocked (the draw found nobody to give).
+    virtual bool UnlockRandomCharacter(int category, bool show) = 0;
     // The character menu's "random character" choice, and giving the theme
     // builder a random character for a restarted level.
     virtual bool IsRandomCharacterSelected() const = 0;

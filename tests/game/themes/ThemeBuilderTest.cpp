@@ -17,11 +17,20 @@
 #include "game/themes/Theme.h"
 #include "game/themes/ThemeBuilder.h"
 #include "game/themes/ThemeTestSupport.h"
+#include "modules/character/CharacterItem.h"
 
 namespace {
 
 using Zentrova::Torvella::Themes::Theme;
 using Zentrova::Torvella::Themes::ThemeBuilder;
+
+// A character of a category, wearing the shared figure.
+std::shared_ptr<const Zentrova::Module::Character::CharacterItem> OfCategory(int category) {
+    auto c = std::make_shared<Zentrova::Module::Character::CharacterItem>();
+    c->CategoryInt = category;
+    c->Model = "Player";
+    return c;
+}
 
 std::shared_ptr<Theme> MakeTheme(int id, nlohmann::json patch = nlohmann::json::object()) {
     nlohmann::json j = ThemeTestSupport::MinimalTheme(id);
@@ -80,7 +89,7 @@ TEST_F(ThemeBuilderTest, FirstFrameAppliesThemeZeroAndPlacesTheFigure) {
 
     // A new figure replaces the old one; a theme change replaces the decorations.
     b->setCharacter();
-    b->handleTheme(false, true, 1);
+    b->handleTheme(false, true, OfCategory(1));
     scene.Frame(1.0 / 60.0);
     EXPECT_FALSE(first);
     EXPECT_TRUE(b->currentFigure);
@@ -96,14 +105,14 @@ TEST_F(ThemeBuilderTest, FirstFrameAppliesThemeZeroAndPlacesTheFigure) {
 TEST_F(ThemeBuilderTest, CategoryIndexIsClampedAndTestThemeOverridesOnlyIndexChanges) {
     ThemeBuilder* b = AddBuilder({MakeTheme(0), MakeTheme(1), MakeTheme(2)});
     scene.Frame(1.0 / 60.0);
-    b->handleTheme(false, true, 3);
+    b->handleTheme(false, true, OfCategory(3));
     EXPECT_EQ(b->getTheme(), 2);
     EXPECT_EQ(b->getActiveTheme(), b->themes[2]);
-    b->handleTheme(false, true, -4);
+    b->handleTheme(false, true, OfCategory(-4));
     EXPECT_EQ(b->getTheme(), 0);
 
     b->testTheme = MakeTheme(7);
-    b->handleTheme(false, true, 1);
+    b->handleTheme(false, true, OfCategory(1));
     EXPECT_EQ(b->getTheme(), 1);
     EXPECT_EQ(b->getActiveTheme(), b->testTheme);
     b->setTheme(b->themes[2]);
