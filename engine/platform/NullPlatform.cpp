@@ -14,7 +14,7 @@ NullPlatform::NullPlatform(MemoryContentSource content) : content_(std::move(con
 
 std::optional<std::filesystem::path> NullPlatform::DataFolder() {
     calls_.push_back("DataFolder");
-    return std::nullopt;
+    return dataFolder;
 }
 
 ContentSource& NullPlatform::Content() {

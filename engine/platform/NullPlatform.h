@@ -11,8 +11,8 @@
 namespace Engine {
 
 // A platform with nothing behind it, for tests: content served from memory (a copy of
-// the content folder unless given other content), no data folder (the store lives in
-// memory), haptics, URLs and host messages recorded, a fixed language. Every call is
+// the content folder unless given other content), no data folder unless given one (the
+// store lives in memory), haptics, URLs and host messages recorded, a fixed language. Every call is
 // recorded so a test can show what the game asked of its platform.
 class NullPlatform : public Platform {
 public:
@@ -37,6 +37,9 @@ public:
 
     std::string language = "en";
     std::string cohort;
+    // Where the store lives; none keeps it in memory. A test that relaunches the game
+    // on one store gives both launches the same folder.
+    std::optional<std::filesystem::path> dataFolder;
 
 private:
     struct RecordingHaptics : Haptics {
