@@ -43,6 +43,10 @@ public:
         CharacterManager* m = Manager();
         return m && m->UnlockRandomCharacter(category, show) != nullptr;
     }
+    bool CanPresentUnlock() const override {
+        const CharacterManager* m = Manager();
+        return m && m->CanPresentUnlock();
+    }
     bool IsRandomCharacterSelected() const override {
         CharacterSelection* s = CharacterSelection::instance.Get();
         if (!s) return false;

@@ -35,10 +35,12 @@ void CharacterUnlockStarter::OnChallengeCompleted(const Events::GameEventArgs&) 
 
 void CharacterUnlockStarter::OnGameEnd(const Events::GameEventArgs& args) {
     // One draw both decides and unlocks: asking first and drawing again could find an
-    // empty category the second time and present nothing.
-    if (OpenPrompt && GameplayLinks::characters && GameplayLinks::characters->UnlockRandomCharacter(-1, true)) {
+    // empty category the second time and present nothing. The overlay that shows the
+    // unlock opens the next screen itself; without one the run ends as usual.
+    ICharacters* characters = GameplayLinks::characters;
+    if (OpenPrompt && characters && characters->UnlockRandomCharacter(-1, true)) {
         OpenPrompt = false;
-        return;
+        if (characters->CanPresentUnlock()) return;
     }
     // Two routers share the lowest priority and only one call reaches them:
     // with nothing to present, the other router (menus and the rating count)

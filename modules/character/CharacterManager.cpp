@@ -9,6 +9,7 @@
 #include "framework/events/GameEventManager.h"
 #include "framework/saving/SaveManager.h"
 #include "framework/stats/StatManager.h"
+#include "modules/character/IUnlockPresenter.h"
 
 namespace Zentrova::Module::Character {
 
@@ -175,7 +176,6 @@ void CharacterManager::Unlocked(const std::shared_ptr<const CharacterItem>& c, b
 }
 
 std::shared_ptr<const CharacterItem> CharacterManager::UnlockRandomCharacter(int unlockCategory, bool spinWheel) {
-    (void)spinWheel;  // the unlock overlay stages the result once it exists
     if (!CharacterSettings) return nullptr;
     int c = unlockCategory == -1 ? GetUnlockCategory(GetUnlockedCount(false)) : unlockCategory;
     if (c < 0 || c >= CategoryCount()) InMachine(c, true);  // the warning
@@ -188,6 +188,8 @@ std::shared_ptr<const CharacterItem> CharacterManager::UnlockRandomCharacter(int
     std::shared_ptr<const CharacterItem> pick =
         pool[static_cast<size_t>(Engine::Random::Global().Range(0, static_cast<int>(pool.size())))];
     UnlockedCharacter = pick;
+    if (spinWheel)
+        if (IUnlockPresenter* presenter = Engine::FindService<IUnlockPresenter>()) presenter->PresentUnlock(pick);
     UnlockData[pick->ID].CharacterUnlocked = true;
     UnlockMessage =
         "Character unlocked!\n" + std::to_string(pick->ID) + " - " + pick->Name + " (" + pick->Category + ")";
@@ -226,6 +228,10 @@ std::shared_ptr<const CharacterItem> CharacterManager::BuyRandomCharacter(bool s
     Bus().Notify(EventNames::OnCharacterUnlock, {1});
     CheckUnlockableCharacters();
     return got;
+}
+
+bool CharacterManager::CanPresentUnlock() const {
+    return Engine::FindService<IUnlockPresenter>() != nullptr;
 }
 
 bool CharacterManager::CanAffordRandomCharacter() const {

@@ -82,13 +82,16 @@ public:
     int GetUnlockCategory(int unlockCount) const;
     // Whether a random unlock would find a character.
     bool CanUnlockRandomCharacter() const;
-    // Unlocks a random character of the category (-1: the next random category); none,
-    // with UnlockMessage "No characters to unlock!", when the category has none to give.
+    // Unlocks a random character of the category (-1: the next random category), shown
+    // by the scene's unlock presenter when `spinWheel`; none, with UnlockMessage "No
+    // characters to unlock!", when the category has none to give.
     std::shared_ptr<const CharacterItem> UnlockRandomCharacter(int unlockCategory, bool spinWheel);
     // The coin-bought random unlock: draws the category once, spends CharacterBuyCost
     // from "TotalCurrency" only when that category has a character to give, unlocks it
     // and raises the price. None, with nothing spent, when it cannot.
     std::shared_ptr<const CharacterItem> BuyRandomCharacter(bool spinWheel);
+    // Whether a random unlock asked to be shown would be (the scene has a presenter).
+    bool CanPresentUnlock() const;
     // A random unlock is possible and "TotalCurrency" covers CharacterBuyCost.
     bool CanAffordRandomCharacter() const;
     // CharacterBuyCost += "IncreasePrice", capped at "MaxPrice".

@@ -13,6 +13,7 @@
 #include "framework/progress/ProgressManager.h"
 #include "framework/stats/Stat.h"
 #include "framework/stats/StatManager.h"
+#include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/Player.h"
 #include "game/themes/ThemeBuilder.h"
 #include "game/themes/ThemeManager.h"
@@ -161,6 +162,19 @@ TEST(CharactersE2E, TheGameBuildsItsCatalogueWithoutAComplaint) {
     EXPECT_EQ(ThemeBuilder::instance->themes.size(), 5u);
     EXPECT_EQ(ThemeBuilder::instance->uiColor.size(), 8u);
     EXPECT_EQ(CharacterSelection::instance->GetSelectedCharacter()->Name, "Sprout");
+
+    // The character carousel's camera move: nearer and lower than the menu's, level with
+    // the row of figures the carousel stands on the tower's radius.
+    auto* follow = Zentrova::Torvella::Gameplay::CameraFollow::instance.get();
+    ASSERT_NE(follow, nullptr);
+    const glm::vec3 menu = follow->transform().position();
+    follow->StartAnimationFromCurrentPosition("toCharacterSelect");
+    game.Frame(60);
+    const glm::vec3 select = follow->transform().position();
+    EXPECT_NEAR(select.x, 0.0f, 1e-3);
+    EXPECT_LT(select.y, menu.y);
+    EXPECT_GT(select.z, menu.z);
+    EXPECT_LT(select.z, -8.7f - 5.0f);
 }
 
 }  // namespace

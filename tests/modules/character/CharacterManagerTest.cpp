@@ -8,6 +8,7 @@
 #include "modules/character/CharacterProgress.h"
 #include "modules/character/CharacterRewardType.h"
 #include "modules/character/CharacterTestSupport.h"
+#include "modules/character/IUnlockPresenter.h"
 
 namespace CharacterTest {
 namespace {
@@ -101,6 +102,23 @@ TEST(CharacterDraw, RequiredDefaultAndUnlockedCharactersAreNeverDrawn) {
     EXPECT_TRUE(world.StoredUnlocked(3));
     EXPECT_FALSE(world.manager->Status(3)->NewUnlockNotice);
     EXPECT_FALSE(world.manager->HasNewCharacters());
+}
+
+TEST(CharacterDraw, AnUnlockAskedToBeShownGoesToThePresenter) {
+    struct Overlay : Zentrova::Module::Character::IUnlockPresenter {
+        std::vector<int> shown;
+        void PresentUnlock(const std::shared_ptr<const CharacterItem>& c) override { shown.push_back(c->ID); }
+    } overlay;
+    CharacterWorld world(Catalogue(1, {{0, S::Default}, {0, S::Random}, {0, S::Random}}));
+    EXPECT_FALSE(world.manager->CanPresentUnlock());
+    EXPECT_TRUE(world.manager->UnlockRandomCharacter(0, true));  // nobody to show it to
+    Engine::ServicePlug<Zentrova::Module::Character::IUnlockPresenter> plug(world.scene().services(), &overlay);
+    EXPECT_TRUE(world.manager->CanPresentUnlock());
+    auto shown = world.manager->UnlockRandomCharacter(0, true);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(overlay.shown, std::vector<int>{shown->ID});
+    EXPECT_EQ(world.manager->UnlockRandomCharacter(0, true), nullptr);
+    EXPECT_EQ(overlay.shown.size(), 1u);
 }
 
 TEST(CharacterStatistics, UnlockRulesOfTheRequirementPass) {
