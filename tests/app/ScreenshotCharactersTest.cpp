@@ -107,7 +107,7 @@ struct Shot {
         // stands on the island, facing the player.
         std::string cmd = "xvfb-run -a -s '-screen 0 720x1280x24' " + std::string(TORVELLA_BINARY) + " --data-dir " +
                           (dir / "data").string() + " --seed 5 --log-level error --screenshot " + png().string() +
-                          (inPlay ? " --autoplay 1 --at 7.5" : " --at 2.2") + " >" + (dir / "out.txt").string() +
+                          (inPlay ? " --autoplay 3 --at 5.5" : " --at 2.2") + " >" + (dir / "out.txt").string() +
                           " 2>&1";
         return std::system(cmd.c_str()) == 0;
     }
@@ -142,7 +142,8 @@ protected:
         catalogue = CharacterSettings::Load();
     }
     void TearDown() override {
-        if (!work.empty()) fs::remove_all(work);
+        // Kept when something failed: each shot's folder holds the program's output.
+        if (!work.empty() && !HasFailure()) fs::remove_all(work);
     }
     fs::path work;
     std::shared_ptr<CharacterSettings> catalogue;
@@ -174,7 +175,7 @@ TEST_F(ScreenshotCharacters, EveryThemeInPlayOnOneSheet) {
     for (int t = 0; t < themes; ++t) {
         SCOPED_TRACE("theme " + std::to_string(t));
         Image shot = Load(shots[static_cast<size_t>(t)].png());
-        ASSERT_EQ(shot.w, 540);
+        ASSERT_EQ(shot.w, 540) << "see " << shots[static_cast<size_t>(t)].dir;
         ASSERT_EQ(shot.h, 960);
         Image tile = Crop(shot, 0, 0, 540, 960, shrink);
         EXPECT_TRUE(ShowsSomething(tile));
@@ -209,7 +210,7 @@ TEST_F(ScreenshotCharacters, EveryFigureSideBySide) {
     for (size_t i = 0; i < shots.size(); ++i) {
         SCOPED_TRACE(catalogue->Characters[i]->Name);
         Image shot = Load(shots[i].png());
-        ASSERT_EQ(shot.w, 540);
+        ASSERT_EQ(shot.w, 540) << "see " << shots[i].dir;
         Image tile = Crop(shot, x0, y0, w, h, 1);
         EXPECT_TRUE(ShowsSomething(tile));
         const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
