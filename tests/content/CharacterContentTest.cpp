@@ -244,8 +244,9 @@ TEST(CharacterContent, CharacterRewardsNameCharactersOfTheCatalogue) {
     ASSERT_TRUE(random);
     EXPECT_FALSE(random->intListValue.empty());
     for (const auto& reward : rewards.Rewards) {
-        if (reward->rewardType.rewardType == "CharacterCategory")
+        if (reward->rewardType.rewardType == "CharacterCategory") {
             EXPECT_LT(reward->intValue, catalogue->CategoryCount());
+        }
         if (reward->rewardType.rewardType != "Character") continue;
         for (int id : reward->intListValue) {
             SCOPED_TRACE(reward->name + " " + std::to_string(id));
@@ -259,7 +260,9 @@ TEST(CharacterContent, CharacterRewardsNameCharactersOfTheCatalogue) {
     // A random character means one a random draw could give.
     for (int id : random->intListValue) {
         for (const auto& item : catalogue->Characters)
-            if (item->ID == id) EXPECT_FALSE(item->UnlockRequirement) << item->Name;
+            if (item->ID == id) {
+                EXPECT_FALSE(item->UnlockRequirement) << item->Name;
+            }
     }
 }
 

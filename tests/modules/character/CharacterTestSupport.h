@@ -19,11 +19,14 @@ using Zentrova::Module::Character::CharacterSettings;
 
 // One character of a small catalogue written in code.
 struct Spec {
-    int category = 0;
-    enum Kind { Default, Random, Required, Priced, RequiredAndPriced } kind = Random;
+    enum Kind { Default, Random, Required, Priced, RequiredAndPriced };
+    Spec(int category, Kind kind, std::string statistic = "", int value = 0, int price = 0)
+        : category(category), kind(kind), statistic(std::move(statistic)), value(value), price(price) {}
+    int category;
+    Kind kind;
     std::string statistic;
-    int value = 0;
-    int price = 0;
+    int value;
+    int price;
 };
 
 // Ids are 1, 2, 3, ... in the order given; every category takes part in random draws
