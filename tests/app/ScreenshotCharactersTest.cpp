@@ -103,13 +103,15 @@ struct Shot {
             saves.SaveBool("CharacterUnlocked" + std::to_string(character), true);
             saves.SaveBool("ThemeUnlocked" + std::to_string(theme), true);
         }
-        // In play: the bot has stacked a few blocks by then; on the menu the figure
-        // stands on the island, facing the player.
+        // In play: the bot has stacked a few blocks by then; on the menu (settled by then)
+        // the figure stands on the island, facing the player.
         std::string cmd = "xvfb-run -a -s '-screen 0 720x1280x24' " + std::string(TORVELLA_BINARY) + " --data-dir " +
                           (dir / "data").string() + " --seed 5 --log-level error --screenshot " + png().string() +
-                          (inPlay ? " --autoplay 3 --at 5.5" : " --at 2.2") + " >" + (dir / "out.txt").string() +
-                          " 2>&1";
-        return std::system(cmd.c_str()) == 0;
+                          (inPlay ? " --autoplay 3 --at 5.5" : " --at 3") + " >" + (dir / "out.txt").string() + " 2>&1";
+        // Virtual displays started at the same moment can pick the same number: try again.
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (std::system(cmd.c_str()) == 0 && fs::exists(png())) return true;
+        return false;
     }
 };
 
