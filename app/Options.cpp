@@ -39,6 +39,8 @@ Options:
   --icon DIR             render the game's icon (torvella-16.png ... torvella-256.png) into DIR, then quit
   --record FILE          write a replay of this game (options, seed, clock, store, every input) for a bug report
   --replay FILE          play a replay back; --screenshot/--at, --data-dir, --headless and --stats still apply
+  --fixed-step           under a window, every frame advances exactly 1/fps (repeatable screenshots)
+  --soak N               the bot plays N runs headless in one process; memory is printed after each
 )";
 }
 
@@ -134,6 +136,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
             o.stats = true;
         else if (a == "--mute")
             o.mute = true;
+        else if (a == "--fixed-step")
+            o.fixedStep = true;
         else if (a == "--data-dir") {
             if (!value(v) || v.empty()) return bad("a folder");
             o.dataDir = v;
@@ -182,6 +186,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
         } else if (a == "--icon") {
             if (!value(v) || v.empty()) return bad("a folder");
             o.iconDir = v;
+        } else if (a == "--soak") {
+            if (!value(v) || !ParseInt(v, o.soak, 1, 1000000)) return bad("a whole number above 0");
         } else if (a == "--level") {
             if (!value(v) || v.find(':') == std::string::npos) return bad("CATEGORY:LEVEL");
             o.level = v;
@@ -190,7 +196,12 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
         }
     }
     if (!o.screenshot.empty() && o.screenshotAt < 0) o.screenshotAt = 1.0;
-    if (!o.record.empty() && !o.replay.empty()) return std::string("torvella: --record and --replay cannot go together");
+    if (!o.record.empty() && !o.replay.empty())
+        return std::string("torvella: --record and --replay cannot go together");
+    if (o.soak > 0) {
+        o.autoplay = o.soak;
+        o.headless = true;
+    }
     return std::nullopt;
 }
 

@@ -28,10 +28,12 @@ struct Options {
     std::string level;  // CATEGORY:LEVEL
     bool stats = false;
     bool mute = false;
-    int towerBlocks = 0;  // 0: the authored endless tower height
-    std::string iconDir;  // render the game's icon at the icon theme's sizes into this folder
-    std::string record;   // write a replay of this game to this file
-    std::string replay;   // play this replay back
+    int towerBlocks = 0;            // 0: the authored endless tower height
+    bool fixedStep = false;         // under a window: every frame advances exactly 1/fps
+    int soak = 0;                   // runs the bot plays headless, printing memory after each
+    std::string iconDir;            // render the game's icon at the icon theme's sizes into this folder
+    std::string record;             // write a replay of this game to this file
+    std::string replay;             // play this replay back
     std::vector<std::string> args;  // the command line as given
 };
 

@@ -27,6 +27,9 @@ public:
         // Keep a copy of each frame as it is presented, so SaveScreenshot also
         // works after EndFrame (costs one framebuffer copy per frame).
         bool captureFrames = false;
+        // Every frame advances exactly 1/fps seconds whatever the wall clock says,
+        // so the same input gives the same pictures (comparing screenshots).
+        bool fixedStep = false;
         std::string title = "Torvella";
     };
 
@@ -36,7 +39,7 @@ public:
     ~SdlBackend() override;
 
     bool PumpEvents(Input& input) override;
-    // Measured time since the previous frame, clamped to (0, 0.1].
+    // Measured time since the previous frame, clamped to (0, 0.1]; 1/fps with fixedStep.
     double NextFrameTime() override;
     // Swaps buffers and sleeps to keep to the requested frame rate.
     void EndFrame() override;
@@ -71,6 +74,7 @@ private:
     bool vsync_ = false;
     int fps_ = 60;
     bool captureFrames_ = false;
+    bool fixedStep_ = false;
     bool captured_ = false;
     double lastFrame_ = 0;
     double nextDeadline_ = 0;
