@@ -1,6 +1,7 @@
 #include "engine/render/Frustum.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace Engine {
 
@@ -19,6 +20,14 @@ Frustum Frustum::FromMatrix(const glm::mat4& m) {
         float len = glm::length(glm::vec3(p));
         if (len > 0) p /= len;
     }
+    glm::mat4 inv = glm::inverse(m);
+    int i = 0;
+    for (float z : {-1.0f, 1.0f})
+        for (float y : {-1.0f, 1.0f})
+            for (float x : {-1.0f, 1.0f}) {
+                glm::vec4 c = inv * glm::vec4(x, y, z, 1.0f);
+                f.corners[i++] = std::abs(c.w) > 1e-12f ? glm::vec3(c) / c.w : glm::vec3(c);
+            }
     return f;
 }
 

@@ -8,6 +8,8 @@ namespace Engine {
 // The six planes of a view volume, pointing inwards (ax + by + cz + d >= 0 is inside).
 struct Frustum {
     glm::vec4 planes[6];
+    // The eight corners in world space (near plane first); all zero for a default frustum.
+    glm::vec3 corners[8] = {};
 
     // From a view-projection matrix with OpenGL clip conventions (-w..w on every axis).
     static Frustum FromMatrix(const glm::mat4& viewProjection);

@@ -12,11 +12,13 @@ namespace {
 
 using namespace Engine;
 
-// A tower of blocks in front of a camera, as the game builds it.
+// A tower of blocks in front of a camera, as the game builds it. Headless, so
+// the renderer is asked to prepare frames anyway.
 class BatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         render = scene.AddSystem<RenderSystem>(scene);
+        render->PrepareHeadless(true);
         auto* camObj = scene.CreateObject("Camera");
         camera = camObj->AddComponent<Camera>();
         camObj->transform().SetPosition({0, 5, -30});
@@ -98,7 +100,7 @@ TEST_F(BatchTest, WhatTheCameraCannotSeeIsCulledAndHiddenOnesAreSkipped) {
     MeshRenderer* near = Block(0);
     MeshRenderer* above = Block(200);  // far above the view
     MeshRenderer* hidden = Block(1);
-    hidden->visible = false;
+    hidden->SetVisible(false);
     MeshRenderer* off = Block(2);
     off->SetEnabled(false);
     scene.Frame(1.0 / 60);
