@@ -124,13 +124,26 @@ void Transform::SetLocalScale(const glm::vec3& s) {
 }
 
 glm::mat4 Transform::LocalMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
-    m *= glm::mat4_cast(localRotation_);
-    return glm::scale(m, localScale_);
+    // Translation times rotation times scale, written out: the same numbers as
+    // the three matrix products, without the products.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    return glm::mat4(glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
+                     glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f));
 }
 
 glm::mat4 Transform::LocalToWorld() const {
-    return parent_ ? parent_->LocalToWorld() * LocalMatrix() : LocalMatrix();
+    if (!parent_) return LocalMatrix();
+    // Up the chain without recursion; the product is taken root first as before.
+    const Transform* chain[16];
+    int n = 0;
+    const Transform* t = this;
+    for (; t && n < 16; t = t->parent_) chain[n++] = t;
+    glm::mat4 m = t ? t->LocalToWorld() : glm::mat4(1.0f);
+    if (!t) {
+        m = chain[--n]->LocalMatrix();
+    }
+    while (n > 0) m = m * chain[--n]->LocalMatrix();
+    return m;
 }
 
 glm::mat4 Transform::WorldToLocal() const {

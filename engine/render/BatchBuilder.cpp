@@ -7,53 +7,43 @@
 
 namespace Engine {
 
-Batch& BatchBuilder::BatchFor(const std::shared_ptr<Mesh>& meshRef, uint32_t subMesh, ShaderKind shader,
+size_t BatchBuilder::BatchFor(const std::shared_ptr<Mesh>& meshRef, uint32_t subMesh, ShaderKind shader,
                               BlendMode blend) {
     const Mesh* mesh = meshRef.get();
     auto matches = [&](const Batch& b) {
         return b.mesh == mesh && b.subMesh == subMesh && b.shader == shader && b.blend == blend;
     };
     // Towers are long runs of the same block: the last batch usually matches.
-    if (lastHit_ < all_.size() && matches(all_[lastHit_])) return all_[lastHit_];
+    if (lastHit_ < all_.size() && matches(all_[lastHit_])) return lastHit_;
     for (size_t i = 0; i < all_.size(); ++i)
-        if (matches(all_[i])) {
-            lastHit_ = i;
-            return all_[i];
-        }
+        if (matches(all_[i])) return lastHit_ = i;
     // Reuse a batch left empty last frame before growing the list.
-    for (size_t i = 0; i < all_.size(); ++i)
-        if (all_[i].pending.empty() && all_[i].mesh == nullptr) {
-            Batch& b = all_[i];
-            b.mesh = mesh;
-            b.meshRef = meshRef;
-            b.subMesh = subMesh;
-            b.shader = shader;
-            b.blend = blend;
-            lastHit_ = i;
-            return b;
-        }
-    Batch& b = all_.emplace_back();
+    size_t i = 0;
+    while (i < all_.size() && (all_[i].mesh != nullptr || all_[i].count > 0)) ++i;
+    if (i == all_.size()) all_.emplace_back();
+    Batch& b = all_[i];
     b.mesh = mesh;
     b.meshRef = meshRef;
     b.subMesh = subMesh;
     b.shader = shader;
     b.blend = blend;
-    lastHit_ = all_.size() - 1;
-    return b;
+    return lastHit_ = i;
 }
 
 void BatchBuilder::Build(const std::vector<const RenderIndex::Member*>& visible, const glm::vec3& cameraPosition) {
     // Batches that stayed empty for a whole frame let go of their mesh (it may be freed).
     for (Batch& b : all_) {
-        if (b.instances.empty() && b.pending.empty()) {
+        if (b.count == 0) {
             b.mesh = nullptr;
             b.meshRef.reset();
         }
-        b.pending.clear();
+        b.count = 0;
         b.instances = {};
         b.farthest = 0;
     }
+    // Which batch each instance goes to, counted first so that each is written once, in place.
     triangles_ = 0;
+    entries_.clear();
     for (const RenderIndex::Member* member : visible) {
         MeshRenderer* r = member->renderer;
         const std::shared_ptr<Mesh>& mesh = r->mesh();
@@ -65,40 +55,42 @@ void BatchBuilder::Build(const std::vector<const RenderIndex::Member*>& visible,
             const Material* m = mats[slot].get();
             if (!m) continue;
             uint32_t sub = static_cast<uint32_t>(std::min(slot, subMeshes.size() - 1));
-            Batch& b = BatchFor(mesh, sub, m->shader(), m->blendMode());
-            const Material::Inputs& in = m->inputs();
-            InstanceData& inst = b.pending.emplace_back();
-            inst.model = member->model;
-            inst.color = in.color;
-            inst.color1 = in.color1;
-            inst.color2 = in.color2;
-            inst.additive = in.additive;
-            inst.params = glm::vec4(in.uvOffset, in.pattern, 0.0f, 0.0f);
+            size_t bi = BatchFor(mesh, sub, m->shader(), m->blendMode());
+            Batch& b = all_[bi];
+            ++b.count;
             b.farthest = std::max(b.farthest, dist2);
             triangles_ += subMeshes[sub].indexCount / 3;
+            entries_.push_back({member, m, bi});
         }
     }
-    std::vector<Batch*>& work = work_;
-    work.clear();
+    work_.clear();
     for (Batch& b : all_)
-        if (!b.pending.empty() && b.blend == BlendMode::Opaque) work.push_back(&b);
-    size_t firstBlended = work.size();
+        if (b.count > 0 && b.blend == BlendMode::Opaque) work_.push_back(&b);
+    size_t firstBlended = work_.size();
     for (Batch& b : all_)
-        if (!b.pending.empty() && b.blend != BlendMode::Opaque) work.push_back(&b);
-    std::sort(work.begin() + static_cast<std::ptrdiff_t>(firstBlended), work.end(),
+        if (b.count > 0 && b.blend != BlendMode::Opaque) work_.push_back(&b);
+    std::sort(work_.begin() + static_cast<std::ptrdiff_t>(firstBlended), work_.end(),
               [](const Batch* a, const Batch* b) { return a->farthest > b->farthest; });
     // One list, batch after batch, so the GL side can keep it and send only what changed.
-    size_t total = 0;
-    for (const Batch* b : work) total += b->pending.size();
-    instances_.resize(total);
     size_t at = 0;
-    for (Batch* b : work) {
+    for (Batch* b : work_) {
         b->first = at;
-        std::copy(b->pending.begin(), b->pending.end(), instances_.begin() + static_cast<std::ptrdiff_t>(at));
-        b->instances = std::span<const InstanceData>(instances_.data() + at, b->pending.size());
-        at += b->pending.size();
+        b->fill = at;
+        at += b->count;
     }
-    order_.assign(work.begin(), work.end());
+    instances_.resize(at);
+    for (const Entry& e : entries_) {
+        const Material::Inputs& in = e.material->inputs();
+        InstanceData& inst = instances_[all_[e.batch].fill++];
+        inst.model = e.member->model;
+        inst.color = in.color;
+        inst.color1 = in.color1;
+        inst.color2 = in.color2;
+        inst.additive = in.additive;
+        inst.params = glm::vec4(in.uvOffset, in.pattern, 0.0f, 0.0f);
+    }
+    for (Batch* b : work_) b->instances = std::span<const InstanceData>(instances_.data() + b->first, b->count);
+    order_.assign(work_.begin(), work_.end());
 }
 
 }  // namespace Engine

@@ -33,8 +33,8 @@ struct Batch {
     size_t first = 0;  // in BatchBuilder::instances()
     std::span<const InstanceData> instances;
     float farthest = 0;  // largest squared distance of an instance from the camera, for sorting
-
-    std::vector<InstanceData> pending;  // this frame's instances while they are gathered
+    size_t count = 0;    // instances this frame
+    size_t fill = 0;     // next one to write while the list is laid out
 };
 
 // Groups the renderers the camera sees into batches, laid out one after the
@@ -54,9 +54,16 @@ public:
     size_t triangles() const { return triangles_; }
 
 private:
-    Batch& BatchFor(const std::shared_ptr<Mesh>& mesh, uint32_t subMesh, ShaderKind shader, BlendMode blend);
+    // Index in all_ of the batch for these inputs (made, or taken over from an unused one, when new).
+    size_t BatchFor(const std::shared_ptr<Mesh>& mesh, uint32_t subMesh, ShaderKind shader, BlendMode blend);
 
+    struct Entry {
+        const RenderIndex::Member* member;
+        const Material* material;
+        size_t batch;
+    };
     std::vector<Batch> all_;
+    std::vector<Entry> entries_;
     std::vector<const Batch*> order_;
     std::vector<Batch*> work_;
     std::vector<InstanceData> instances_;

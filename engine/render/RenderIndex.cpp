@@ -33,7 +33,8 @@ struct RenderIndex::Watch final : Transform::ChangeObserver {
     Transform* parent = nullptr;  // as last seen, to notice reparenting
     std::vector<MeshRenderer*> direct;
     int below = 0;
-    int slot = -1;  // in watches_
+    int slot = -1;         // in watches_
+    int pendingSlot = -1;  // in changed_ while its renderers are still to be marked
     void OnTransformChanged(Transform&) override { index->OnWatchChanged(*this); }
 };
 
@@ -70,7 +71,14 @@ RenderIndex::Watch* RenderIndex::WatchOf(Transform& t, bool create) {
         return nullptr;
     }
     if (!create) return nullptr;
-    auto w = std::make_unique<Watch>();
+    // Towers come and go whole: watches are kept for the next ones rather than freed.
+    std::unique_ptr<Watch> w;
+    if (spare_.empty()) {
+        w = std::make_unique<Watch>();
+    } else {
+        w = std::move(spare_.back());
+        spare_.pop_back();
+    }
     w->index = this;
     w->transform = &t;
     w->parent = t.parent();
@@ -83,12 +91,21 @@ RenderIndex::Watch* RenderIndex::WatchOf(Transform& t, bool create) {
 void RenderIndex::ReleaseIfUnused(Watch* w) {
     if (!w || !w->direct.empty() || w->below > 0) return;
     w->transform->SetChangeObserver(nullptr, kSlot);
+    if (int c = w->pendingSlot; c >= 0) {
+        changed_[static_cast<size_t>(c)] = changed_.back();
+        changed_[static_cast<size_t>(c)]->pendingSlot = c;
+        changed_.pop_back();
+    }
     int slot = w->slot;
+    std::unique_ptr<Watch> freed = std::move(watches_[static_cast<size_t>(slot)]);
     if (static_cast<size_t>(slot) + 1 != watches_.size()) {
         watches_[static_cast<size_t>(slot)] = std::move(watches_.back());
         watches_[static_cast<size_t>(slot)]->slot = slot;
     }
     watches_.pop_back();
+    freed->below = 0;
+    freed->pendingSlot = -1;
+    spare_.push_back(std::move(freed));
 }
 
 void RenderIndex::WatchRenderer(MeshRenderer& r) {
@@ -136,18 +153,31 @@ void RenderIndex::OnWatchChanged(Watch& w) {
             if (Watch* aw = WatchOf(*a, true)) aw->below += k;
         w.parent = t->parent();
     }
-    for (MeshRenderer* r : w.direct) MarkDirty(*r);
-    if (w.below == 0) return;
-    // Only watched branches hold renderers: descend into those alone.
-    std::vector<Transform*> stack(t->children().begin(), t->children().end());
-    while (!stack.empty()) {
-        Transform* d = stack.back();
-        stack.pop_back();
-        Watch* dw = WatchOf(*d, false);
-        if (!dw) continue;
-        for (MeshRenderer* r : dw->direct) MarkDirty(*r);
-        if (dw->below > 0) stack.insert(stack.end(), d->children().begin(), d->children().end());
+    // A transform touched many times in a frame (an animated part, a jump) costs one
+    // walk of its branch, when the frame is prepared.
+    if (w.pendingSlot < 0) {
+        w.pendingSlot = static_cast<int>(changed_.size());
+        changed_.push_back(&w);
     }
+}
+
+void RenderIndex::MarkChangedBranches() {
+    for (Watch* w : changed_) {
+        w->pendingSlot = -1;
+        for (MeshRenderer* r : w->direct) MarkDirty(*r);
+        if (w->below == 0) continue;
+        // Only watched branches hold renderers: descend into those alone.
+        stack_.assign(w->transform->children().begin(), w->transform->children().end());
+        while (!stack_.empty()) {
+            Transform* d = stack_.back();
+            stack_.pop_back();
+            Watch* dw = WatchOf(*d, false);
+            if (!dw) continue;
+            for (MeshRenderer* r : dw->direct) MarkDirty(*r);
+            if (dw->below > 0) stack_.insert(stack_.end(), d->children().begin(), d->children().end());
+        }
+    }
+    changed_.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -278,6 +308,7 @@ void RenderIndex::File(MeshRenderer& r) {
 }
 
 int RenderIndex::Refresh(const std::vector<MeshRenderer*>& all) {
+    MarkChangedBranches();
     // A mesh whose geometry changed moves every renderer that draws it.
     for (auto& [id, use] : meshes_) {
         if (use.mesh->version() == use.version) continue;
@@ -293,7 +324,8 @@ int RenderIndex::Refresh(const std::vector<MeshRenderer*>& all) {
     }
     dirty_.clear();
 
-    std::vector<int> staleGroups;
+    std::vector<int>& staleGroups = staleGroups_;
+    staleGroups.clear();
     for (int key : staleBands_) {
         Band& b = BandAt(key);
         b.stale = false;

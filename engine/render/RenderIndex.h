@@ -91,6 +91,7 @@ private:
     Watch* WatchOf(Transform& t, bool create);
     void ReleaseIfUnused(Watch* w);
     void OnWatchChanged(Watch& w);
+    void MarkChangedBranches();
     void WatchRenderer(MeshRenderer& r);
     void UnwatchRenderer(MeshRenderer& r);
 
@@ -102,10 +103,14 @@ private:
     void DropMesh(MeshRenderer& r);
 
     std::vector<std::unique_ptr<Watch>> watches_;
+    std::vector<std::unique_ptr<Watch>> spare_;
+    std::vector<Watch*> changed_;  // watched transforms that changed since the last Refresh
+    std::vector<Transform*> stack_;
     std::vector<MeshRenderer*> dirty_;
     std::vector<Band> bands_;
     std::vector<Group> groups_;
     std::vector<int> staleBands_;
+    std::vector<int> staleGroups_;
     std::unordered_map<uint64_t, MeshUse> meshes_;
     int base_ = 0;  // band key of bands_[0], a multiple of kBandsPerGroup
     int filed_ = 0;
