@@ -222,9 +222,13 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     SetRotation(glm::quat_cast(m));
 }
 
-unsigned Transform::hierarchyVersion() const {
-    unsigned v = 0;
-    for (const Transform* t = this; t; t = t->parent_) v += t->version_ * 2654435761u + 1u;
+thread_local uint64_t Transform::stampCounter_ = 0;
+
+uint64_t Transform::hierarchyVersion() const {
+    // A sum of per-transform counts could come back to an old value after a move to
+    // another parent (and leave a cache stale); the latest stamp cannot.
+    uint64_t v = 0;
+    for (const Transform* t = this; t; t = t->parent_) v = std::max(v, t->stamp_);
     return v;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <optional>
@@ -67,8 +68,10 @@ public:
     // Incremented on every change of this transform (not of its parents):
     // systems that mirror poses (physics, renderer) compare it to skip work.
     unsigned version() const { return version_; }
-    // Changes whenever this transform or any ancestor changes.
-    unsigned hierarchyVersion() const;
+    // Grows whenever this transform or any ancestor changes, or it is moved to
+    // another parent: the latest change stamp along the chain (stamps come from
+    // one counter per thread, so a chain's value can never come back).
+    uint64_t hierarchyVersion() const;
     bool IsChildOf(const Transform* other) const;
 
     // A system that mirrors poses (physics, the renderer's index) hears of every
@@ -98,6 +101,7 @@ private:
     friend class Scene;
     void Touch() {
         ++version_;
+        stamp_ = ++stampCounter_;
         if (observers_[0]) observers_[0]->OnTransformChanged(*this);
         if (observers_[1]) observers_[1]->OnTransformChanged(*this);
     }
@@ -110,6 +114,8 @@ private:
     glm::vec3 localScale_{1.0f};
     std::optional<glm::vec3> keptEuler_;
     unsigned version_ = 0;
+    uint64_t stamp_ = ++stampCounter_;
+    static thread_local uint64_t stampCounter_;
     ChangeObserver* observers_[2] = {nullptr, nullptr};
 };
 

@@ -102,7 +102,7 @@ std::vector<Material*> MeshRenderer::materials() {
 
 void MeshRenderer::Refresh() const {
     const Transform& t = transform();
-    unsigned hv = t.hierarchyVersion();
+    uint64_t hv = t.hierarchyVersion();
     uint64_t meshId = mesh_ ? mesh_->id() : 0;
     unsigned meshVersion = mesh_ ? mesh_->version() : 0;
     if (cacheValid_ && hv == cachedHierarchy_ && meshId == cachedMesh_ && meshVersion == cachedMeshVersion_) return;

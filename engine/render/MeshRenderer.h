@@ -74,7 +74,7 @@ private:
     std::vector<bool> instanced_;
     mutable Bounds bounds_;
     mutable glm::mat4 matrix_{1.0f};
-    mutable unsigned cachedHierarchy_ = 0;
+    mutable uint64_t cachedHierarchy_ = 0;
     mutable uint64_t cachedMesh_ = 0;
     mutable unsigned cachedMeshVersion_ = 0;
     mutable bool cacheValid_ = false;

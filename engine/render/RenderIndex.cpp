@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -289,7 +290,11 @@ void RenderIndex::File(MeshRenderer& r) {
         Unfile(r);
         return;
     }
-    Member m{&r, r.bounds(), r.localToWorld()};
+    // The same product MeshRenderer::localToWorld() takes, with the parents' part shared.
+    const Transform& t = r.transform();
+    glm::mat4 model = t.parent() ? WorldOf(*t.parent()) * t.LocalMatrix() : t.LocalMatrix();
+    if (r.meshScale() != glm::vec3(1.0f)) model = glm::scale(model, r.meshScale());
+    Member m{&r, mesh->bounds().Transformed(model), model};
     int key = BandOf(m.bounds.center.y);
     MeshRenderer::Placement& p = r.placement;
     if (p.band == key) {
@@ -307,8 +312,22 @@ void RenderIndex::File(MeshRenderer& r) {
     ++filed_;
 }
 
+const glm::mat4& RenderIndex::WorldOf(const Transform& t) {
+    for (const auto& [at, world] : parents_)
+        if (at == &t) return world;
+    glm::mat4 world = t.parent() ? WorldOf(*t.parent()) * t.LocalMatrix() : t.LocalMatrix();
+    // A few recent parents are enough: renderers filed together mostly share them (a
+    // figure's parts, a tower's blocks).
+    auto& slot = parents_[nextParent_];
+    nextParent_ = (nextParent_ + 1) % parents_.size();
+    slot = {&t, world};
+    return slot.second;
+}
+
 int RenderIndex::Refresh(const std::vector<MeshRenderer*>& all) {
     MarkChangedBranches();
+    // Poses cannot change while the index files: parents' matrices are worked out once.
+    for (auto& p : parents_) p.first = nullptr;
     // A mesh whose geometry changed moves every renderer that draws it.
     for (auto& [id, use] : meshes_) {
         if (use.mesh->version() == use.version) continue;

@@ -1,8 +1,10 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Bounds.h"
@@ -99,6 +101,7 @@ private:
     void Unfile(MeshRenderer& r);
     Band& BandAt(int key);
     void MarkStale(int key);
+    const glm::mat4& WorldOf(const Transform& t);
     void UseMesh(MeshRenderer& r);
     void DropMesh(MeshRenderer& r);
 
@@ -112,6 +115,8 @@ private:
     std::vector<int> staleBands_;
     std::vector<int> staleGroups_;
     std::unordered_map<uint64_t, MeshUse> meshes_;
+    std::array<std::pair<const Transform*, glm::mat4>, 8> parents_{};  // world matrices of recent parents
+    size_t nextParent_ = 0;
     int base_ = 0;  // band key of bands_[0], a multiple of kBandsPerGroup
     int filed_ = 0;
     int added_ = 0;

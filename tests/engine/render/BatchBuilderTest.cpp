@@ -135,6 +135,22 @@ TEST_F(BatchTest, BoundsFollowAParentThatMoves) {
     EXPECT_NEAR(r->bounds().size().z, 2.0f, 1e-4f);
 }
 
+// The cached bounds once missed a move to another parent whose change count was one
+// more than the old parent's (the counts summed to the same key): the block stayed
+// drawn, and culled, where it had been.
+TEST_F(BatchTest, BoundsFollowAMoveToAnotherParent) {
+    GameObject* a = scene.CreateObject("A");
+    GameObject* b = scene.CreateObject("B");
+    b->transform().SetPosition({50, 0, 0});
+    while (a->transform().version() != b->transform().version() + 1) a->transform().SetPosition({0, 0, 0});
+    auto* o = scene.CreateObject("Block", &a->transform());
+    MeshRenderer* r = o->AddComponent<MeshRenderer>(blockMesh, blockMat);
+    EXPECT_EQ(r->bounds().center, glm::vec3(0, 0, 0));
+    o->transform().SetParent(&b->transform(), false);
+    EXPECT_EQ(r->bounds().center, glm::vec3(50, 0, 0));
+    EXPECT_EQ(glm::vec3(r->localToWorld()[3]), glm::vec3(50, 0, 0));
+}
+
 TEST_F(BatchTest, RenderersRegisterWhileEnabledAndActive) {
     MeshRenderer* a = Block(0);
     MeshRenderer* b = Block(1);
