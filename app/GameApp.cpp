@@ -24,6 +24,7 @@
 #include "engine/platform/SdlBackend.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/Storage.h"
+#include "engine/ui/UiSystem.h"
 #include "game/Game.h"
 #include "game/audio/AudioBootstrap.h"
 #include "game/level_manager/LevelsSetup.h"
@@ -178,7 +179,8 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
 
         const double frameTime = 1.0 / options.fps;
         double firstFrameAt = -1;
-        int maxDrawCalls = 0;
+        int maxDrawCalls = 0, maxUiDrawCalls = 0;
+        Engine::UiSystem& ui = Engine::UiSystem::Of(scene);
         bool screenshotTaken = false;
         std::vector<std::string> dueShots;
         app.beforeFrame = [&](uint64_t) {
@@ -190,6 +192,7 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         app.afterFrame = [&](uint64_t frame) {
             game.audio().Update(scene.time().unscaledDeltaTime());
             maxDrawCalls = std::max(maxDrawCalls, render->stats().drawCalls);
+            maxUiDrawCalls = std::max(maxUiDrawCalls, ui.drawCalls());
             if (frame == 1) firstFrameAt = Seconds(std::chrono::steady_clock::now() - launched);
             for (const auto& shot : dueShots)
                 if (!backend->SaveScreenshot(shot)) Engine::Log::Error("Screenshot " + shot + " could not be saved");
@@ -211,10 +214,10 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         if (options.stats) {
             std::fprintf(stdout,
                          "{\"frames\":%llu,\"first_frame_ms\":%.1f,\"mean_frame_ms\":%.4f,\"max_draw_calls\":%d,"
-                         "\"render\":\"%s\"}\n",
+                         "\"max_interface_draw_calls\":%d,\"render\":\"%s\"}\n",
                          static_cast<unsigned long long>(frames), firstFrameAt * 1000.0,
                          frames ? loopSeconds * 1000.0 / static_cast<double>(frames) : 0.0, maxDrawCalls,
-                         render->stats().ToString().c_str());
+                         maxUiDrawCalls, render->stats().ToString().c_str());
         }
         if (options.soak > 0) {
             // The goal: peak memory after many runs stays within a few percent of the figure after 100.

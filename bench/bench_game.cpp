@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -79,7 +80,7 @@ public:
         o.requestQuit = [] {};
         game = std::make_unique<Zentrova::Torvella::Game>(platform, o);
         // Culling, batching and the instance list as with a window; only the GL calls are left out.
-        game->render().PrepareHeadless(true);
+        game->render().PrepareHeadless(std::getenv("TV_NOPREP") == nullptr);
     }
     void Frame() { game->Frame(1.0 / 60.0); }
     // Blocks swinging in right now (those just above the top of the stack).
@@ -120,7 +121,7 @@ void BM_GameFrame(benchmark::State& state) {
     // Into the first run: the menu has been left and blocks are on their way.
     for (int i = 0; i < 60 * 8; ++i) g.Frame();
     const int runs0 = g.runs, jumps0 = g.jumps, perfect0 = g.perfect;
-    long frames = 0, inFlight = 0, inFlightSamples = 0, visible = 0, refiled = 0;
+    long frames = 0, inFlight = 0, inFlightSamples = 0, visible = 0, refiled = 0, cells = 0;
     for (auto _ : state) {
         g.Frame();
         if (++frames % 15 == 0) {
@@ -129,6 +130,7 @@ void BM_GameFrame(benchmark::State& state) {
             ++inFlightSamples;
             visible += g.game->render().stats().visibleRenderers;
             refiled += g.game->render().stats().refiled;
+            cells += g.game->render().stats().cellsTested;
             state.ResumeTiming();
         }
     }
@@ -138,6 +140,7 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["in_flight"] = inFlightSamples ? static_cast<double>(inFlight) / inFlightSamples : 0.0;
     state.counters["visible"] = inFlightSamples ? static_cast<double>(visible) / inFlightSamples : 0.0;
     state.counters["refiled"] = inFlightSamples ? static_cast<double>(refiled) / inFlightSamples : 0.0;
+    state.counters["cells"] = inFlightSamples ? static_cast<double>(cells) / inFlightSamples : 0.0;
 }
 BENCHMARK(BM_GameFrame)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(60 * 60 * 5)->Unit(benchmark::kMicrosecond);
 

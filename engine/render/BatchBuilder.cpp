@@ -7,9 +7,8 @@
 
 namespace Engine {
 
-size_t BatchBuilder::BatchFor(const std::shared_ptr<Mesh>& meshRef, uint32_t subMesh, ShaderKind shader,
-                              BlendMode blend) {
-    const Mesh* mesh = meshRef.get();
+size_t BatchBuilder::BatchFor(const RenderIndex::Member& member, uint32_t subMesh, ShaderKind shader, BlendMode blend) {
+    const Mesh* mesh = member.mesh;
     auto matches = [&](const Batch& b) {
         return b.mesh == mesh && b.subMesh == subMesh && b.shader == shader && b.blend == blend;
     };
@@ -23,7 +22,7 @@ size_t BatchBuilder::BatchFor(const std::shared_ptr<Mesh>& meshRef, uint32_t sub
     if (i == all_.size()) all_.emplace_back();
     Batch& b = all_[i];
     b.mesh = mesh;
-    b.meshRef = meshRef;
+    b.meshRef = member.renderer->mesh();
     b.subMesh = subMesh;
     b.shader = shader;
     b.blend = blend;
@@ -44,23 +43,32 @@ void BatchBuilder::Build(const std::vector<const RenderIndex::Member*>& visible,
     // Which batch each instance goes to, counted first so that each is written once, in place.
     triangles_ = 0;
     entries_.clear();
+    auto add = [&](const RenderIndex::Member& member, const Material* m, uint32_t sub, uint32_t triangles,
+                   float dist2) {
+        size_t bi = BatchFor(member, sub, m->shader(), m->blendMode());
+        Batch& b = all_[bi];
+        ++b.count;
+        b.farthest = std::max(b.farthest, dist2);
+        triangles_ += triangles;
+        entries_.push_back({&member, m, bi});
+    };
     for (const RenderIndex::Member* member : visible) {
-        MeshRenderer* r = member->renderer;
-        const std::shared_ptr<Mesh>& mesh = r->mesh();
-        const auto& subMeshes = mesh->subMeshes();
-        const auto& mats = r->sharedMaterials();
         glm::vec3 d = member->bounds.center - cameraPosition;
         float dist2 = glm::dot(d, d);
+        if (member->slotCount >= 0) {
+            for (int k = 0; k < member->slotCount; ++k) {
+                const RenderIndex::Member::Slot& slot = member->slots[k];
+                add(*member, slot.material, slot.subMesh, slot.triangles, dist2);
+            }
+            continue;
+        }
+        // Many materials: read them from the renderer.
+        const auto& subMeshes = member->mesh->subMeshes();
+        const auto& mats = member->renderer->sharedMaterials();
         for (size_t slot = 0; slot < mats.size(); ++slot) {
-            const Material* m = mats[slot].get();
-            if (!m) continue;
+            if (!mats[slot]) continue;
             uint32_t sub = static_cast<uint32_t>(std::min(slot, subMeshes.size() - 1));
-            size_t bi = BatchFor(mesh, sub, m->shader(), m->blendMode());
-            Batch& b = all_[bi];
-            ++b.count;
-            b.farthest = std::max(b.farthest, dist2);
-            triangles_ += subMeshes[sub].indexCount / 3;
-            entries_.push_back({member, m, bi});
+            add(*member, mats[slot].get(), sub, subMeshes[sub].indexCount / 3, dist2);
         }
     }
     work_.clear();

@@ -55,7 +55,7 @@ public:
 
 private:
     // Index in all_ of the batch for these inputs (made, or taken over from an unused one, when new).
-    size_t BatchFor(const std::shared_ptr<Mesh>& mesh, uint32_t subMesh, ShaderKind shader, BlendMode blend);
+    size_t BatchFor(const RenderIndex::Member& member, uint32_t subMesh, ShaderKind shader, BlendMode blend);
 
     struct Entry {
         const RenderIndex::Member* member;

@@ -41,6 +41,17 @@ bool Frustum::Intersects(const Bounds& b) const {
     return true;
 }
 
+Frustum::Overlap Frustum::Classify(const Bounds& b) const {
+    Overlap result = Overlap::Inside;
+    for (const auto& p : planes) {
+        float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
+        float r = std::abs(p.x) * b.extents.x + std::abs(p.y) * b.extents.y + std::abs(p.z) * b.extents.z;
+        if (d + r < 0) return Overlap::Outside;
+        if (d - r < 0) result = Overlap::Partly;
+    }
+    return result;
+}
+
 bool Frustum::Contains(const glm::vec3& q) const {
     for (const auto& p : planes)
         if (glm::dot(glm::vec3(p), q) + p.w < 0) return false;

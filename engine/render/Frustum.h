@@ -17,6 +17,9 @@ struct Frustum {
     // Conservative: true when the box may be visible (a box outside near a corner can pass).
     bool Intersects(const Bounds& bounds) const;
     bool Contains(const glm::vec3& point) const;
+    // Outside (surely not visible), Partly, or Inside (wholly within every plane).
+    enum class Overlap { Outside, Partly, Inside };
+    Overlap Classify(const Bounds& bounds) const;
 };
 
 }  // namespace Engine

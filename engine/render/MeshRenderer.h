@@ -92,7 +92,6 @@ public:
         int slot = -1;       // in the band's members
         int dirtySlot = -1;  // in the index's list of renderers to file again
         uint64_t meshId = 0;
-        uint64_t visibleFrame = 0;
     };
     Placement placement;
 };

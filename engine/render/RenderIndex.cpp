@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Frustum.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -54,7 +55,9 @@ int RenderIndex::BandOf(float y) {
 }
 
 bool RenderIndex::WasVisible(const MeshRenderer& r) const {
-    return r.placement.index == this && r.placement.visibleFrame == frame_ && frame_ != 0;
+    const MeshRenderer::Placement& p = r.placement;
+    if (p.index != this || p.band == kUnfiled || frame_ == 0) return false;
+    return bands_[static_cast<size_t>(p.band - base_)].members[static_cast<size_t>(p.slot)].visibleFrame == frame_;
 }
 
 // ---------------------------------------------------------------------------
@@ -294,21 +297,44 @@ void RenderIndex::File(MeshRenderer& r) {
     const Transform& t = r.transform();
     glm::mat4 model = t.parent() ? WorldOf(*t.parent()) * t.LocalMatrix() : t.LocalMatrix();
     if (r.meshScale() != glm::vec3(1.0f)) model = glm::scale(model, r.meshScale());
-    Member m{&r, mesh->bounds().Transformed(model), model};
+    Member m{&r, mesh->bounds().Transformed(model), model, mesh, {}, 0};
+    const auto& mats = r.sharedMaterials();
+    const auto& subMeshes = mesh->subMeshes();
+    for (size_t slot = 0; slot < mats.size() && m.slotCount >= 0; ++slot) {
+        if (!mats[slot]) continue;
+        if (m.slotCount == Member::kSlots) {
+            m.slotCount = -1;
+            break;
+        }
+        uint32_t sub = static_cast<uint32_t>(std::min(slot, subMeshes.size() - 1));
+        m.slots[m.slotCount++] = {mats[slot].get(), sub, subMeshes[sub].indexCount / 3};
+    }
     int key = BandOf(m.bounds.center.y);
     MeshRenderer::Placement& p = r.placement;
     if (p.band == key) {
-        BandAt(key).members[static_cast<size_t>(p.slot)] = m;
-        MarkStale(key);
+        // Bounds only grow here (a loose fit costs a few tests, never a missed block);
+        // they are worked out again when a renderer leaves the band.
+        Band& b = BandAt(key);
+        b.members[static_cast<size_t>(p.slot)] = m;
+        b.bounds.Encapsulate(m.bounds);
+        groups_[static_cast<size_t>((key - base_) / kBandsPerGroup)].bounds.Encapsulate(m.bounds);
         return;
     }
     Unfile(r);
     Band& b = BandAt(key);
+    Group& g = groups_[static_cast<size_t>((key - base_) / kBandsPerGroup)];
     p.band = key;
     p.slot = static_cast<int>(b.members.size());
+    if (b.members.empty())
+        b.bounds = m.bounds;
+    else
+        b.bounds.Encapsulate(m.bounds);
+    if (g.members == 0)
+        g.bounds = m.bounds;
+    else
+        g.bounds.Encapsulate(m.bounds);
     b.members.push_back(m);
-    ++groups_[static_cast<size_t>((key - base_) / kBandsPerGroup)].members;
-    MarkStale(key);
+    ++g.members;
     ++filed_;
 }
 
@@ -391,21 +417,28 @@ void RenderIndex::Visit(const Frustum& frustum, std::vector<const Member*>& out)
         first = std::max(first, FloorDiv(BandOf(lo) - base_, kBandsPerGroup));
         last = std::min(last, FloorDiv(BandOf(hi) - base_, kBandsPerGroup));
     }
+    auto take = [&](const Member& m) {
+        m.visibleFrame = frame_;
+        out.push_back(&m);
+    };
     for (int gi = first; gi <= last; ++gi) {
         const Group& g = groups_[static_cast<size_t>(gi)];
         if (g.members == 0) continue;
         ++bandsTested_;
-        if (!frustum.Intersects(g.bounds)) continue;
+        const Frustum::Overlap group = frustum.Classify(g.bounds);
+        if (group == Frustum::Overlap::Outside) continue;
         for (int i = 0; i < kBandsPerGroup; ++i) {
             const Band& b = bands_[static_cast<size_t>(gi * kBandsPerGroup + i)];
             if (b.members.empty()) continue;
-            ++bandsTested_;
-            if (!frustum.Intersects(b.bounds)) continue;
-            for (const Member& m : b.members) {
-                if (!frustum.Intersects(m.bounds)) continue;
-                m.renderer->placement.visibleFrame = frame_;
-                out.push_back(&m);
+            // Wholly in view: so is everything in it, untested.
+            Frustum::Overlap band = group;
+            if (band == Frustum::Overlap::Partly) {
+                ++bandsTested_;
+                band = frustum.Classify(b.bounds);
+                if (band == Frustum::Overlap::Outside) continue;
             }
+            for (const Member& m : b.members)
+                if (band == Frustum::Overlap::Inside || frustum.Intersects(m.bounds)) take(m);
         }
     }
 }

@@ -12,6 +12,7 @@
 namespace Engine {
 
 struct Frustum;
+class Material;
 class Mesh;
 class MeshRenderer;
 class Transform;
@@ -34,10 +35,23 @@ public:
     static constexpr float kBandHeight = 4.0f;
     static constexpr int kBandsPerGroup = 16;
 
+    // What drawing a filed renderer needs, kept together so that a frame reads
+    // the band's members and the materials and nothing else of the renderer.
     struct Member {
+        struct Slot {
+            const Material* material = nullptr;
+            uint32_t subMesh = 0;
+            uint32_t triangles = 0;
+        };
+        static constexpr int kSlots = 2;
+
         MeshRenderer* renderer = nullptr;
         Bounds bounds;
         glm::mat4 model{1.0f};
+        const Mesh* mesh = nullptr;
+        Slot slots[kSlots];
+        int slotCount = 0;  // materials set, null ones left out; -1: more than kSlots, read the renderer
+        mutable uint64_t visibleFrame = 0;  // last Visit that found it (kept here, not in the renderer)
     };
 
     RenderIndex();

@@ -267,6 +267,9 @@ TEST_F(RenderIndexTest, RandomChangesDrawExactlyWhatAFullCullWouldDraw) {
                 case 9:
                     if (r && pick(2))
                         r->material()->SetColor("_Color", {uniform(0, 1), uniform(0, 1), uniform(0, 1), 1});
+                    else if (r && pick(4) == 0)
+                        r->SetSharedMaterials(
+                            {mats[pick(3)], mats[pick(3)], mats[pick(3)]});  // more than a member keeps
                     else if (r)
                         r->SetSharedMaterial(mats[pick(mats.size())]);
                     break;
