@@ -1,10 +1,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -80,7 +81,7 @@ public:
         o.requestQuit = [] {};
         game = std::make_unique<Zentrova::Torvella::Game>(platform, o);
         // Culling, batching and the instance list as with a window; only the GL calls are left out.
-        game->render().PrepareHeadless(std::getenv("TV_NOPREP") == nullptr);
+        game->render().PrepareHeadless(true);
     }
     void Frame() { game->Frame(1.0 / 60.0); }
     // Blocks swinging in right now (those just above the top of the stack).
@@ -111,22 +112,32 @@ public:
 // One frame of the game as played, headless: the bot taps through the input
 // system (landings, perfect and early ones, deliberate misses), runs end in
 // deaths and end screens and start again through the menu, all within the
-// timed span (five minutes of play); blocks swing in on their schedule (as in
-// play, two to three at a time); the interface, markers, statistics (with their
-// background saves) and sound objects run; the renderer culls, batches and lays
-// out its instance list. Left out: the GL calls (measured under a window with
-// --stats), the sound mix of a real device.
+// timed span (five minutes of play); blocks swing in on their schedule (the
+// in_flight counters say how many at a time); the interface, markers, statistics
+// (with their background saves) and sound objects run; the renderer files what
+// moved, culls, batches and lays out its instance list. Left out: the GL calls
+// (measured under a window with --stats), the sound mix of a real device.
+// Each frame is also timed on its own (two clock reads in the timed span) for
+// the median frame: the mean carries the frames that start a run (the whole
+// tower is built, see BM_TowerBuild) and end one (it is torn down).
 void BM_GameFrame(benchmark::State& state) {
     PlayedGame g(static_cast<int>(state.range(0)));
     // Into the first run: the menu has been left and blocks are on their way.
     for (int i = 0; i < 60 * 8; ++i) g.Frame();
     const int runs0 = g.runs, jumps0 = g.jumps, perfect0 = g.perfect;
     long frames = 0, inFlight = 0, inFlightSamples = 0, visible = 0, refiled = 0, cells = 0;
+    int inFlightMost = 0;
+    std::vector<double> each;
+    each.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         g.Frame();
+        each.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         if (++frames % 15 == 0) {
             state.PauseTiming();
-            inFlight += g.InFlight();
+            const int flying = g.InFlight();
+            inFlight += flying;
+            inFlightMost = std::max(inFlightMost, flying);
             ++inFlightSamples;
             visible += g.game->render().stats().visibleRenderers;
             refiled += g.game->render().stats().refiled;
@@ -134,10 +145,13 @@ void BM_GameFrame(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+    std::nth_element(each.begin(), each.begin() + static_cast<std::ptrdiff_t>(each.size() / 2), each.end());
+    state.counters["median_frame_us"] = each.empty() ? 0.0 : each[each.size() / 2];
     state.counters["runs_ended"] = g.runs - runs0;
     state.counters["jumps"] = g.jumps - jumps0;
     state.counters["perfect"] = g.perfect - perfect0;
     state.counters["in_flight"] = inFlightSamples ? static_cast<double>(inFlight) / inFlightSamples : 0.0;
+    state.counters["in_flight_most"] = inFlightMost;
     state.counters["visible"] = inFlightSamples ? static_cast<double>(visible) / inFlightSamples : 0.0;
     state.counters["refiled"] = inFlightSamples ? static_cast<double>(refiled) / inFlightSamples : 0.0;
     state.counters["cells"] = inFlightSamples ? static_cast<double>(cells) / inFlightSamples : 0.0;
