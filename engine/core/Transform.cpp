@@ -124,25 +124,21 @@ void Transform::SetLocalScale(const glm::vec3& s) {
 }
 
 glm::mat4 Transform::LocalMatrix() const {
-    // Translation times rotation times scale, written out: the same numbers as
-    // the three matrix products, without the products.
-    const glm::mat3 r = glm::mat3_cast(localRotation_);
-    return glm::mat4(glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
-                     glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f));
+    // Kept as these three products: a replay plays the same game only with the same
+    // numbers, signs of zero included.
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
+    m *= glm::mat4_cast(localRotation_);
+    return glm::scale(m, localScale_);
 }
 
 glm::mat4 Transform::LocalToWorld() const {
-    if (!parent_) return LocalMatrix();
-    // Up the chain without recursion; the product is taken root first as before.
+    // Root first, the same products a recursion would take, without one.
     const Transform* chain[16];
     int n = 0;
     const Transform* t = this;
     for (; t && n < 16; t = t->parent_) chain[n++] = t;
-    glm::mat4 m = t ? t->LocalToWorld() : glm::mat4(1.0f);
-    if (!t) {
-        m = chain[--n]->LocalMatrix();
-    }
-    while (n > 0) m = m * chain[--n]->LocalMatrix();
+    glm::mat4 m = t ? t->LocalToWorld() * chain[n - 1]->LocalMatrix() : chain[n - 1]->LocalMatrix();
+    for (int i = n - 2; i >= 0; --i) m = m * chain[i]->LocalMatrix();
     return m;
 }
 
