@@ -41,7 +41,7 @@ RenderSystem::RenderSystem(Scene& scene) : scene_(scene) {
 
 RenderSystem::~RenderSystem() {
     DisableGraphics();
-    index_.reset();
+    StopIndex();
     for (auto* c : renderers_) c->renderSlot = -1;
     for (auto* c : particles_) c->renderSlot = -1;
     for (auto* c : texts_) c->renderSlot = -1;
@@ -142,18 +142,25 @@ void RenderSystem::PrepareHeadless(bool on) {
 void RenderSystem::UpdatePreparing() {
     const bool want = gl_ != nullptr || prepareHeadless_;
     if (want == (index_ != nullptr)) return;
-    visible_.clear();
     if (!want) {
-        index_.reset();  // lets go of every watched transform
+        StopIndex();
         return;
     }
     index_ = std::make_unique<RenderIndex>();
     for (MeshRenderer* r : renderers_) index_->Add(*r);
 }
 
-void RenderSystem::OnSceneTeardown() {
+void RenderSystem::StopIndex() {
     visible_.clear();
+    if (!index_) return;
+    // Every renderer lets go of it (hidden ones too, which it does not file) and every
+    // watched transform is released.
+    for (MeshRenderer* r : renderers_) index_->Remove(*r);
     index_.reset();
+}
+
+void RenderSystem::OnSceneTeardown() {
+    StopIndex();
     renderers_.clear();
     particles_.clear();
     texts_.clear();

@@ -111,6 +111,7 @@ private:
     template <class T>
     static void RemoveFrom(std::vector<T*>& list, T* item);
     void UpdatePreparing();
+    void StopIndex();
 
     Scene& scene_;
     RenderSettings settings_;

@@ -78,8 +78,13 @@ TEST_F(RenderIndexTest, HeadlessNothingIsPreparedOrWatchedUnlessAskedFor) {
     EXPECT_NE(top->transform().changeObserver(Transform::ObserverSlot::Render), nullptr);
     EXPECT_NE(tower->transform().changeObserver(Transform::ObserverSlot::Render), nullptr);
 
-    // Turned off again, every watch is let go.
+    // Turned off again, every watch is let go, and renderers it did not file (hidden
+    // ones) no longer point at it.
+    MeshRenderer* hidden = Block(10);
+    hidden->SetVisible(false);
+    Frame();
     render->PrepareHeadless(false);
+    hidden->SetVisible(true);
     EXPECT_EQ(top->transform().changeObserver(Transform::ObserverSlot::Render), nullptr);
     EXPECT_EQ(tower->transform().changeObserver(Transform::ObserverSlot::Render), nullptr);
     EXPECT_FALSE(top->isVisible());
