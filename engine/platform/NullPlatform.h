@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
     bool OpenUrl(std::string_view url) override;
     std::string DeviceLanguage() override;
     bool SoundOutputLikely() override { return false; }
+    std::string Endpoint(std::string_view service) override;
 
     MemoryContentSource& memoryContent() { return content_; }
     NullHostBridge& nullHost() { return host_; }
@@ -40,6 +42,8 @@ public:
     // Where the store lives; none keeps it in memory. A test that relaunches the game
     // on one store gives both launches the same folder.
     std::optional<std::filesystem::path> dataFolder;
+    // Configured web services by name; none unless a test sets one.
+    std::map<std::string, std::string, std::less<>> endpoints;
 
 private:
     struct RecordingHaptics : Haptics {
