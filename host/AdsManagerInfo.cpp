@@ -33,6 +33,9 @@ bool IsStatusType(const nlohmann::json& v) {
 
 }  // namespace
 
+AdsManagerInfo::AdsManagerInfo() = default;
+AdsManagerInfo::~AdsManagerInfo() = default;
+
 void AdsManagerInfo::Awake() {
     gameObject().DontDestroyOnLoad();
     Engine::Provide<AdsManagerInfo>(*this, this);

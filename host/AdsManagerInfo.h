@@ -48,6 +48,9 @@ public:
 
     static inline Engine::SceneService<AdsManagerInfo> Instance;
 
+    AdsManagerInfo();
+    ~AdsManagerInfo() override;
+
     bool hasInit = true;
     bool hasAd = true;
     FeatureSwitches switches;
