@@ -113,6 +113,7 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         wo.height = options.windowHeight;
         wo.fullscreen = options.fullscreen;
         wo.fps = options.fps;
+        wo.fixedStep = options.fixedStep;
         // Screenshots read a copy kept at the buffer swap: after it the back buffer is undefined.
         wo.captureFrames = !options.screenshot.empty() || !options.script.empty();
         std::string error;

@@ -20,6 +20,7 @@ Options:
   --data-dir DIR         where settings and saves live (default: $XDG_DATA_HOME/torvella)
   --headless             no window; frames step a fixed time as fast as the machine allows
   --realtime             with --headless, pace frames at the wall clock
+  --fixed-step           with a window, every frame steps 1/fps of game time (a script plays the same on a busy machine)
   --seed N               seed every random choice (same seed + same input = same game)
   --now DATE-TIME        set the wall clock, e.g. 2026-12-23T09:30:00 (local) or ...Z (UTC)
   --frames N             run N frames, then quit cleanly
@@ -132,6 +133,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
             o.headless = true;
         else if (a == "--realtime")
             o.realtime = true;
+        else if (a == "--fixed-step")
+            o.fixedStep = true;
         else if (a == "--dump-saves")
             o.dumpSaves = true;
         else if (a == "--fullscreen")

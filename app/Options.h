@@ -24,6 +24,7 @@ struct Options {
     int windowWidth = 540, windowHeight = 960;
     bool fullscreen = false;
     bool realtime = false;
+    bool fixedStep = false;  // with a window, every frame steps 1/fps of game time
     std::string cohort;
     std::string level;  // CATEGORY:LEVEL
     bool stats = false;

@@ -16,6 +16,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "framework/events/GameEventManager.h"
+#include "framework/menu/MenuScreenManager.h"
 #include "framework/stats/Stat.h"
 #include "framework/stats/StatManager.h"
 #include "host/AdsManagerInfo.h"
@@ -23,6 +24,8 @@
 #include "modules/revive/ReviveManager.h"
 
 namespace Zentrova::Module::Revive {
+
+MENU_SCREEN_CLASS(ReviveScreen);
 
 namespace Events = Framework::Events;
 

@@ -68,7 +68,9 @@ Played Play(const fs::path& dir, const std::string& script, bool window) {
                                (dir / "host.log").string();
     Played p;
     const std::string binary = TORVELLA_BINARY;
-    p.out = Run(window ? "xvfb-run -a -s '-screen 0 720x1280x24' " + binary + common : binary + " --headless" + common,
+    // A window steps fixed frames too, so the taps meet the same moments on a busy machine.
+    p.out = Run(window ? "xvfb-run -a -s '-screen 0 720x1280x24' " + binary + " --fixed-step" + common
+                       : binary + " --headless" + common,
                 p.code);
     int dumpCode = -1;
     p.saves = nlohmann::json::parse(Run(binary + " --data-dir " + (dir / "data").string() + " --dump-saves", dumpCode),
@@ -80,6 +82,7 @@ Played Play(const fs::path& dir, const std::string& script, bool window) {
 // What the store and the host saw of one run that was revived once and then ended.
 void ExpectOneRevivedRun(const Played& p) {
     ASSERT_EQ(p.code, 0) << p.out;
+    ASSERT_TRUE(p.saves.is_object() && p.saves.contains("settings")) << p.out;
     ASSERT_FALSE(p.saves.is_discarded());
     std::vector<std::string> received, answered;
     for (const auto& line : p.host) {
@@ -104,7 +107,7 @@ void ExpectOneRevivedRun(const Played& p) {
 
 TEST(ReviveScript, ARunDiesIsRevivedByAWatchedVideoDiesAgainAndEndsOnce) {
     const fs::path dir = fs::temp_directory_path() / ("torvella-revive-" + std::to_string(getpid()));
-    ExpectOneRevivedRun(Play(dir, std::string(kPlay) + kWatch + "24.0 quit\n", false));
+    ExpectOneRevivedRun(Play(dir, std::string(kPlay) + kWatch + "18.0 quit\n", false));
     fs::remove_all(dir);
 }
 
@@ -147,7 +150,7 @@ TEST(ScreenshotRevive, TheReviveScreenAndTheVideoPageAreDrawnOverTheGame) {
     if (!OnPath("xvfb-run") || !OnPath("Xvfb")) GTEST_SKIP() << "xvfb-run is not installed";
     const fs::path dir = fs::temp_directory_path() / ("torvella-revive-shot-" + std::to_string(getpid()));
     const std::string script = std::string(kPlay) + "6.2 screenshot " + (dir / "revive.png").string() + "\n" + kWatch +
-                               "8.8 screenshot " + (dir / "video.png").string() + "\n" + kWatched + "26.0 quit\n";
+                               "8.8 screenshot " + (dir / "video.png").string() + "\n" + kWatched + "18.0 quit\n";
     Played p = Play(dir, script, true);
     ExpectOneRevivedRun(p);
 
