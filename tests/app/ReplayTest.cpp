@@ -26,10 +26,10 @@ struct Dir {
 };
 
 // A player's few seconds: the run started from the main menu by key, taps early, late
-// and in a burst, then quit.
+// and in a burst, then time for the revive offer after the death to run out before the quit.
 void WriteScript(const fs::path& file) {
     std::ofstream(file) << "2.0 key LeftShift\n3.1 tap\n3.15 tap\n4.0 tap\n4.9 tap\n6.3 tap\n7.0 tap\n7.4 tap\n"
-                           "10.0 quit\n";
+                           "20.0 quit\n";
 }
 
 nlohmann::json Dump(const fs::path& data) {
