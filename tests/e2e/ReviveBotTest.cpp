@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -16,14 +17,20 @@ TEST(ReviveBot, TheBotRefusesAtOnceOrWatchesWhenTold) {
         SCOPED_TRACE(watch ? "watching" : "refusing");
         DesktopHost::Options options;
         options.logLine = [](const std::string&) {};
+        auto host = std::make_shared<DesktopHost>(std::move(options));
         GameHarness::Setup setup;
-        setup.host = std::make_shared<DesktopHost>(std::move(options));
+        setup.host = host;
         setup.autoplayRuns = 1;
         setup.autoplayWatchesVideos = watch;
         ReviveGame r(setup);
         ASSERT_TRUE(r.game.RunUntil([&] { return r.log->Count("OnReviveRequestEvent") == 1; }, 60 * 600));
-        // It answers the offer within a few frames, never letting it run out.
-        ASSERT_TRUE(r.game.RunUntil([&] { return !r.OfferOpen(); }, 60));
+        // It answers the offer within its first moments, never letting it run out; the
+        // host's thread answers the video in its own time.
+        ASSERT_TRUE(r.game.RunUntil(
+            [&] { return r.log->Count("OnReviveRefused") + r.log->Count("OnReviveAdRequestEvent") > 0; }, 60));
+        ASSERT_TRUE(host->WaitQuiet(std::chrono::seconds(10)));
+        r.game.Frame(2);
+        EXPECT_FALSE(r.OfferOpen());
         EXPECT_EQ(r.log->Count("OnReviveRefused"), watch ? 0 : 1);
         EXPECT_EQ(r.log->Count("OnReviveAdRequestEvent"), watch ? 1 : 0);
         ASSERT_TRUE(r.game.RunUntil([&] { return r.game.quitRequested; }, 60 * 600));
