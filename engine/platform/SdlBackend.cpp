@@ -274,10 +274,10 @@ bool SdlBackend::PumpEvents(Input& input) {
 }
 
 double SdlBackend::NextFrameTime() {
-    if (fixedStep_) return fps_ > 0 ? 1.0 / fps_ : 1.0 / 60.0;
     double now = NowSeconds();
     double dt = lastFrame_ > 0 ? now - lastFrame_ : (fps_ > 0 ? 1.0 / fps_ : 1.0 / 60.0);
     lastFrame_ = now;
+    if (fixedStep_) return fps_ > 0 ? 1.0 / fps_ : 1.0 / 60.0;
     // A stall (dragging the window, a breakpoint) must not become one huge step.
     return std::clamp(dt, 1e-4, 0.1);
 }

@@ -27,8 +27,8 @@ public:
         // Keep a copy of each frame as it is presented, so SaveScreenshot also
         // works after EndFrame (costs one framebuffer copy per frame).
         bool captureFrames = false;
-        // Every frame advances exactly 1/fps seconds whatever the wall clock says,
-        // so the same input gives the same pictures (comparing screenshots).
+        // Every frame is 1/fps of game time whatever the wall clock says, so a scripted run
+        // plays the same on a busy machine (recordings, tests).
         bool fixedStep = false;
         std::string title = "Torvella";
     };
@@ -73,8 +73,8 @@ private:
     int msaa_ = 0;
     bool vsync_ = false;
     int fps_ = 60;
-    bool captureFrames_ = false;
     bool fixedStep_ = false;
+    bool captureFrames_ = false;
     bool captured_ = false;
     double lastFrame_ = 0;
     double nextDeadline_ = 0;

@@ -2,6 +2,7 @@
 #include <stb_image.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,10 +27,10 @@ struct Dir {
 };
 
 // A player's few seconds: the run started from the main menu by key, taps early, late
-// and in a burst, then quit.
+// and in a burst, then time for the revive offer after the death to run out before the quit.
 void WriteScript(const fs::path& file) {
     std::ofstream(file) << "2.0 key LeftShift\n3.1 tap\n3.15 tap\n4.0 tap\n4.9 tap\n6.3 tap\n7.0 tap\n7.4 tap\n"
-                           "10.0 quit\n";
+                           "20.0 quit\n";
 }
 
 nlohmann::json Dump(const fs::path& data) {
@@ -120,10 +121,17 @@ TEST(ScreenshotReplay, TheSameLastFrameInEveryBuild) {
                             (dir.path / "played.png").string(), "--at", "6.5"},
                            dir.path / "1.txt"),
               0);
+    // The other build counts only when it is built from these sources (not left over).
+    fs::file_time_type newestSource{};
+    for (const char* folder : {"engine", "framework", "host", "modules", "game", "app", "content"})
+        for (const auto& e : fs::recursive_directory_iterator(fs::path(TORVELLA_SOURCE_DIR) / folder))
+            if (e.is_regular_file()) newestSource = std::max(newestSource, e.last_write_time());
     std::vector<std::string> binaries{self};
     for (const char* build : {"default", "asan"}) {
         const fs::path other = fs::path(TORVELLA_SOURCE_DIR) / "build" / build / "torvella";
-        if (fs::exists(other) && fs::canonical(other) != fs::canonical(self)) binaries.push_back(other.string());
+        if (fs::exists(other) && fs::canonical(other) != fs::canonical(self) &&
+            fs::last_write_time(other) >= newestSource)
+            binaries.push_back(other.string());
     }
     const auto played = Pixels(dir.path / "played.png");
     ASSERT_FALSE(played.empty());
