@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/platform/Input.h"
+#include "engine/platform/Lifecycle.h"
 
 namespace Torvella {
 
@@ -34,9 +35,33 @@ std::optional<std::string> ScriptPlayer::Parse(const std::string& text, const st
             return "torvella: " + name + ":" + std::to_string(number) + ": " + why;
         };
         if (!(words >> a.at) || a.at < 0) return fail("expected seconds since launch, then an action");
-        if (!(words >> verb)) return fail("expected an action (tap, key NAME, screenshot FILE, quit)");
+        if (!(words >> verb))
+            return fail("expected an action (tap [X Y], key NAME, focus lost|gained, background, foreground, "
+                        "screenshot FILE, quit)");
         if (verb == "tap") {
             a.kind = Action::Kind::Tap;
+            std::string rest;
+            std::getline(words >> std::ws, rest);
+            while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+            if (!rest.empty()) {
+                std::istringstream at(rest);
+                float x = 0, y = 0;
+                std::string extra;
+                if (!(at >> x >> y) || (at >> extra) || x < 0 || x > 1 || y < 0 || y > 1)
+                    return fail("tap takes no point or two fractions of the window from 0 to 1 ('tap 0.5 0.82'), not '" +
+                                rest + "'");
+                a.x = x;
+                a.y = y;
+            }
+        } else if (verb == "focus") {
+            a.kind = Action::Kind::Lifecycle;
+            std::string what;
+            words >> what;
+            if (what != "lost" && what != "gained") return fail("expected 'focus lost' or 'focus gained'");
+            a.argument = "focus " + what;
+        } else if (verb == "background" || verb == "foreground") {
+            a.kind = Action::Kind::Lifecycle;
+            a.argument = verb;
         } else if (verb == "key") {
             a.kind = Action::Kind::Key;
             if (!(words >> a.argument) || Engine::KeyFromName(a.argument) == Engine::Key::Unknown)
@@ -58,23 +83,38 @@ std::optional<std::string> ScriptPlayer::Parse(const std::string& text, const st
     return std::nullopt;
 }
 
-ScriptPlayer::Due ScriptPlayer::Feed(Engine::Input& input, double frameEnd) {
+ScriptPlayer::Due ScriptPlayer::Feed(Engine::Input& input, double frameEnd, Engine::LifecycleQueue* lifecycle) {
     Due due;
     // Releases of last frame's presses come first, so a press is seen as one tap.
     for (const auto& k : pendingRelease_) input.FeedKey(Engine::KeyFromName(k), false);
     pendingRelease_.clear();
-    glm::vec2 centre = input.screenSize() * 0.5f;
     if (pointerPressed_) {
-        input.FeedPointer(centre, false);
+        input.FeedPointer(pressedAt_, false);
         pointerPressed_ = false;
     }
     while (next_ < actions_.size() && actions_[next_].at <= frameEnd + 1e-9) {
         const Action& a = actions_[next_++];
         switch (a.kind) {
-            case Action::Kind::Tap:
-                if (pointerPressed_) input.FeedPointer(centre, false);
-                input.FeedPointer(centre, true);
+            case Action::Kind::Tap: {
+                const glm::vec2 size = input.screenSize();
+                const glm::vec2 at = a.x && a.y ? glm::vec2(*a.x, *a.y) * size : size * 0.5f;
+                if (pointerPressed_) input.FeedPointer(pressedAt_, false);
+                input.FeedPointerMove(at);
+                input.FeedPointer(at, true);
                 pointerPressed_ = true;
+                pressedAt_ = at;
+                break;
+            }
+            case Action::Kind::Lifecycle:
+                if (!lifecycle) break;
+                if (a.argument == "focus lost")
+                    lifecycle->Post(Engine::LifecycleEvent::FocusLost);
+                else if (a.argument == "focus gained")
+                    lifecycle->Post(Engine::LifecycleEvent::FocusGained);
+                else if (a.argument == "background")
+                    lifecycle->Post(Engine::LifecycleEvent::EnteredBackground);
+                else
+                    lifecycle->Post(Engine::LifecycleEvent::EnteredForeground);
                 break;
             case Action::Kind::Key:
                 input.FeedKey(Engine::KeyFromName(a.argument), true);

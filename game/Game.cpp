@@ -15,6 +15,7 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/ScoreIndicatorSetup.h"
 #include "game/level_manager/LevelsSetup.h"
+#include "game/ui/MainMenu.h"
 #include "game/ui/Menus.h"
 
 namespace Zentrova::Torvella {
@@ -66,6 +67,8 @@ Game::Game(Engine::Platform& platform, GameOptions options)
     Audio::CreateAudioObjects(scene);
     // After the audio objects: the settings switches bind to the mixer groups.
     menus_ = UI::BuildMenus(scene);
+    // The quit question's "Yes" ends the program as its window's close does.
+    if (menus_.mainMenu) menus_.mainMenu->quitApplication = options.requestQuit;
 }
 
 Game::~Game() {

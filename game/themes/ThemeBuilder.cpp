@@ -17,6 +17,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TextMesh.h"
+#include "engine/ui/Graphic.h"
 #include "game/fx/BlockLook.h"
 #include "game/themes/TemplateLibrary.h"
 #include "game/themes/Theme.h"
@@ -138,6 +139,9 @@ void ThemeBuilder::setTheme(std::shared_ptr<Theme> t) {
     for (const auto& weak : scoreParticles)
         if (Engine::ParticleSystem* ps = weak.Get())
             ps->startColor = Engine::ColorRange(glm::vec4(glm::vec3(t->scoreCounterColor), 1.0f));
+    std::erase_if(uiColor, [](const Engine::Weak<Engine::Graphic>& g) { return !g.Get(); });
+    for (const auto& weak : uiColor)
+        if (Engine::Graphic* g = weak.Get()) g->SetColor(glm::vec4(glm::vec3(t->levelCompleteColor), g->alpha()));
 
     t->RefreshMaterials();
     if (Engine::RenderSystem* render = Engine::RenderSystem::Of(scene())) {
@@ -146,6 +150,19 @@ void ThemeBuilder::setTheme(std::shared_ptr<Theme> t) {
                               " theme name " + t->name);
         t->ApplyTo(render->settings());
     }
+}
+
+void ThemeBuilder::RegisterUiColor(Engine::Graphic* graphic) {
+    if (!graphic) return;
+    uiColor.emplace_back(graphic);
+    if (currentTheme)
+        graphic->SetColor(glm::vec4(glm::vec3(currentTheme->levelCompleteColor), graphic->alpha()));
+}
+
+std::shared_ptr<Theme> ThemeBuilder::PlayerTheme() const {
+    if (testTheme) return testTheme;
+    if (themes.empty()) return currentTheme;
+    return themes[static_cast<size_t>(std::clamp(currentThemeIdx, 0, static_cast<int>(themes.size()) - 1))];
 }
 
 void ThemeBuilder::PlaceDecorations(const Theme& theme) {

@@ -14,6 +14,7 @@
 namespace Engine {
 class Camera;
 class GameObject;
+class Graphic;
 class Material;
 class ParticleSystem;
 class TextMesh;
@@ -44,6 +45,9 @@ public:
     Engine::Weak<Engine::TextMesh> scoreCounter;
     Engine::Weak<Engine::TextMesh> scoreIndicator;
     std::vector<Engine::Weak<Engine::ParticleSystem>> scoreParticles;
+    // Interface graphics in the theme's accent colour (levelCompleteColor), each keeping
+    // its own alpha.
+    std::vector<Engine::Weak<Engine::Graphic>> uiColor;
     std::shared_ptr<Theme> currentTheme;
     int currentThemeIdx = 0;
     glm::vec3 defaultCameraPosition{0.0f};
@@ -74,6 +78,11 @@ public:
 
     // Applies a theme; none: a random unlocked theme.
     void setTheme(std::shared_ptr<Theme> t);
+    // Adds a graphic to uiColor and gives it the current accent at once.
+    void RegisterUiColor(Engine::Graphic* graphic);
+    // The player's own theme: the one of the current character's category (testTheme
+    // when set), as changeTheme applies it.
+    std::shared_ptr<Theme> PlayerTheme() const;
     // Replaces the figure; an empty model means the selected character's.
     void setCharacter(const std::string& model = {});
     // The theme at currentThemeIdx (or testTheme) and/or the figure.
