@@ -36,8 +36,9 @@ std::optional<std::string> ScriptPlayer::Parse(const std::string& text, const st
         };
         if (!(words >> a.at) || a.at < 0) return fail("expected seconds since launch, then an action");
         if (!(words >> verb))
-            return fail("expected an action (tap [X Y], key NAME, focus lost|gained, background, foreground, "
-                        "screenshot FILE, quit)");
+            return fail(
+                "expected an action (tap [X Y], key NAME, focus lost|gained, background, foreground, "
+                "screenshot FILE, quit)");
         if (verb == "tap") {
             a.kind = Action::Kind::Tap;
             std::string rest;
@@ -48,8 +49,9 @@ std::optional<std::string> ScriptPlayer::Parse(const std::string& text, const st
                 float x = 0, y = 0;
                 std::string extra;
                 if (!(at >> x >> y) || (at >> extra) || x < 0 || x > 1 || y < 0 || y > 1)
-                    return fail("tap takes no point or two fractions of the window from 0 to 1 ('tap 0.5 0.82'), not '" +
-                                rest + "'");
+                    return fail(
+                        "tap takes no point or two fractions of the window from 0 to 1 ('tap 0.5 0.82'), not '" + rest +
+                        "'");
                 a.x = x;
                 a.y = y;
             }

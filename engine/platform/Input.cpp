@@ -10,11 +10,21 @@ struct KeyEntry {
     const char* name;
 };
 constexpr KeyEntry kKeys[] = {
-    {Key::Space, "Space"}, {Key::LeftShift, "LeftShift"}, {Key::Escape, "Escape"},
-    {Key::Back, "Back"},   {Key::Return, "Return"},       {Key::F11, "F11"},
-    {Key::F12, "F12"},     {Key::Left, "Left"},           {Key::Right, "Right"},
-    {Key::Up, "Up"},       {Key::Down, "Down"},           {Key::P, "P"},
-    {Key::M, "M"},         {Key::ButtonSouth, "ButtonSouth"}, {Key::ButtonEast, "ButtonEast"},
+    {Key::Space, "Space"},
+    {Key::LeftShift, "LeftShift"},
+    {Key::Escape, "Escape"},
+    {Key::Back, "Back"},
+    {Key::Return, "Return"},
+    {Key::F11, "F11"},
+    {Key::F12, "F12"},
+    {Key::Left, "Left"},
+    {Key::Right, "Right"},
+    {Key::Up, "Up"},
+    {Key::Down, "Down"},
+    {Key::P, "P"},
+    {Key::M, "M"},
+    {Key::ButtonSouth, "ButtonSouth"},
+    {Key::ButtonEast, "ButtonEast"},
     {Key::ButtonStart, "ButtonStart"},
 };
 }  // namespace

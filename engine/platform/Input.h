@@ -51,9 +51,7 @@ public:
     bool GetKey(Key k) const { return held_.count(k) > 0; }
     bool GetKeyUp(Key k) const { return up_.count(k) > 0; }
     // Back is Escape, the platform's back key or the controller's east button.
-    bool BackPressed() const {
-        return GetKeyDown(Key::Escape) || GetKeyDown(Key::Back) || GetKeyDown(Key::ButtonEast);
-    }
+    bool BackPressed() const { return GetKeyDown(Key::Escape) || GetKeyDown(Key::Back) || GetKeyDown(Key::ButtonEast); }
     bool GetMouseButtonDown(int button) const { return button == 0 && pointerDown_; }
     bool GetMouseButton(int button) const { return button == 0 && pointerHeld_; }
     bool GetMouseButtonUp(int button) const { return button == 0 && pointerUp_; }

@@ -39,7 +39,8 @@ bool MenuDialog::Ask(std::string titleText, std::string messageText, std::vector
                      Answered onAnswer) {
     const size_t buttons = answerButtons.size();
     if (answers.size() < 2 || answers.size() > std::min<size_t>(3, buttons)) {
-        Engine::Log::Error("Dialog \"" + titleText + "\": a question needs two or three answers (and a button for each; " +
+        Engine::Log::Error("Dialog \"" + titleText +
+                           "\": a question needs two or three answers (and a button for each; " +
                            std::to_string(buttons) + " are there), not " + std::to_string(answers.size()));
         return false;
     }
@@ -101,7 +102,8 @@ void MenuDialog::SetInput(bool on) {
 
 float MenuDialog::AnimationLength() const {
     float longest = 0.0f;
-    for (Engine::TweenAnimation* a : Engine::TweenAnimation::On(const_cast<Engine::GameObject&>(gameObject()), {}, true))
+    for (Engine::TweenAnimation* a :
+         Engine::TweenAnimation::On(const_cast<Engine::GameObject&>(gameObject()), {}, true))
         longest = std::max(longest, a->Duration(true));
     return std::isfinite(longest) ? longest : 0.0f;
 }

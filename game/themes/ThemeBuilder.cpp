@@ -155,8 +155,7 @@ void ThemeBuilder::setTheme(std::shared_ptr<Theme> t) {
 void ThemeBuilder::RegisterUiColor(Engine::Graphic* graphic) {
     if (!graphic) return;
     uiColor.emplace_back(graphic);
-    if (currentTheme)
-        graphic->SetColor(glm::vec4(glm::vec3(currentTheme->levelCompleteColor), graphic->alpha()));
+    if (currentTheme) graphic->SetColor(glm::vec4(glm::vec3(currentTheme->levelCompleteColor), graphic->alpha()));
 }
 
 std::shared_ptr<Theme> ThemeBuilder::PlayerTheme() const {

@@ -52,8 +52,9 @@ void CurrencyCounter::OnDestroy() {
     bus.Unsubscribe(EventNames::OnCurrencyPickup, Events::Handler::Of(this, &CurrencyCounter::AdditiveUpdate));
     bus.Unsubscribe(EventNames::UpdateCurrency, Events::Handler::Of(this, &CurrencyCounter::FullUpdate));
     if (const Framework::Stats::Stat* balance = Balance())
-        bus.Unsubscribe(balance->GetStatUpdateEvent(),
-                        Events::Handler::Named(this, "FullUpdate.Balance", [](const void*, const Events::GameEventArgs&) {}));
+        bus.Unsubscribe(
+            balance->GetStatUpdateEvent(),
+            Events::Handler::Named(this, "FullUpdate.Balance", [](const void*, const Events::GameEventArgs&) {}));
     subscribed_ = false;
 }
 
@@ -69,7 +70,8 @@ void CurrencyCounter::FullUpdate() {
         try {
             value = StatManager::Instance()->GetStatValue(kBalance).GetInt();
         } catch (const std::exception& e) {
-            Engine::Log::Warning(std::string("Currency ticker: \"") + kBalance + "\" is not a number (" + e.what() + ")");
+            Engine::Log::Warning(std::string("Currency ticker: \"") + kBalance + "\" is not a number (" + e.what() +
+                                 ")");
         }
     }
     const bool changed = value != stat;

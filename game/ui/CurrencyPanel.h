@@ -17,7 +17,7 @@ class CurrencyPanel : public Engine::Component {
 public:
     static inline Engine::SceneService<CurrencyPanel> instance;
 
-    Engine::Weak<Engine::GameObject> _child;           // first child when not set
+    Engine::Weak<Engine::GameObject> _child;          // first child when not set
     Engine::Weak<Engine::TweenAnimation> _animation;  // the one on this object when not set
     bool isActive = true;
 

@@ -67,8 +67,8 @@ void LevelSelectMenu::OnDestroy() {
 
 int LevelSelectMenu::PageCount() const {
     const int categories = CategoryCount();
-    const int shortest = std::min({pageCount, static_cast<int>(scrollBreakpoints.size()),
-                                   static_cast<int>(PaginationDots.size()), categories});
+    const int shortest = std::min(
+        {pageCount, static_cast<int>(scrollBreakpoints.size()), static_cast<int>(PaginationDots.size()), categories});
     if (!mismatchLogged_ && (pageCount != shortest || static_cast<int>(scrollBreakpoints.size()) != shortest ||
                              static_cast<int>(PaginationDots.size()) != shortest || categories != shortest)) {
         mismatchLogged_ = true;
@@ -236,8 +236,8 @@ void LevelSelectMenu::Snap() {
 
 void LevelSelectMenu::UpdateArrow(Engine::GameObject* arrow, bool wanted, bool& hiding, const char* hideName) {
     if (!arrow) return;
-    Engine::TweenAnimation* motion = Engine::TweenAnimation::On(*arrow).empty() ? nullptr
-                                                                                 : Engine::TweenAnimation::On(*arrow).front();
+    Engine::TweenAnimation* motion =
+        Engine::TweenAnimation::On(*arrow).empty() ? nullptr : Engine::TweenAnimation::On(*arrow).front();
     if (wanted && (!arrow->activeSelf() || hiding)) {
         CancelInvoke(hideName);
         hiding = false;
@@ -273,8 +273,8 @@ void LevelSelectMenu::CloseMenu() {
     }
     ++count;
     const GameManager* gm = GameManager::instance;
-    Engine::Log::Warning("Started animations backwards, delay:" + std::to_string(longest) +
-                         " timeMod:" + std::to_string(gm ? gm->GetTimeMod() : 1.0f) + " count:" + std::to_string(count));
+    Engine::Log::Warning("Started animations backwards, delay:" + std::to_string(longest) + " timeMod:" +
+                         std::to_string(gm ? gm->GetTimeMod() : 1.0f) + " count:" + std::to_string(count));
     if (Engine::CanvasGroup* g = canvasGroup.Get()) g->SetInteractable(false).SetBlocksRaycasts(false);
     closing_ = StartRoutine(CloseSequence(longest + 0.3f));
 }

@@ -76,7 +76,8 @@ void LevelSelectTile::StartLevel() {
 }
 
 void LevelSelectTile::InvokeStartLevel() {
-    if (LevelManager::LevelManager* levels = LevelManager::LevelManager::instance) levels->StartLevel(categoryID, levelID);
+    if (LevelManager::LevelManager* levels = LevelManager::LevelManager::instance)
+        levels->StartLevel(categoryID, levelID);
 }
 
 void LevelSelectTileGenerator::Start() {

@@ -36,8 +36,8 @@ using Saving = Zentrova::Framework::Saving::SaveManager;
 
 void MainMenu::Awake() {
     Engine::Provide<MainMenu>(*this, this);
-    Framework::Events::GameEventManager::Instance().Subscribe(EventNames::OnBackButtonPressed,
-                                                              Framework::Events::Handler::Of(this, &MainMenu::OnBackPressed));
+    Framework::Events::GameEventManager::Instance().Subscribe(
+        EventNames::OnBackButtonPressed, Framework::Events::Handler::Of(this, &MainMenu::OnBackPressed));
     subscribed_ = true;
 }
 
@@ -183,7 +183,8 @@ void MainMenu::SetChallengesExpanded(bool expanded) {
 }
 
 void MainMenu::Load() {
-    if (Saving::Exists(MainMenu_ChallengesExpanded)) challengeExpanded = Saving::Load<bool>(MainMenu_ChallengesExpanded);
+    if (Saving::Exists(MainMenu_ChallengesExpanded))
+        challengeExpanded = Saving::Load<bool>(MainMenu_ChallengesExpanded);
 }
 
 void MainMenu::Save() const {

@@ -139,8 +139,7 @@ std::vector<Engine::Weak<Engine::TweenAnimation>> TweenList(const JsonReader& r,
 Engine::TweenAnimation* OneTween(const JsonReader& r, std::string_view key, const TweensById& byId) {
     const std::string id = r.String(key);
     auto found = byId.find(id);
-    if (found == byId.end() || found->second.empty())
-        r.Fail(key, "the id of a tween of this screen", "\"" + id + "\"");
+    if (found == byId.end() || found->second.empty()) r.Fail(key, "the id of a tween of this screen", "\"" + id + "\"");
     return found->second.front();
 }
 
@@ -222,10 +221,10 @@ void RegisterTileTemplate(Engine::Scene& scene, const std::string& name, const J
 
 void ReadLevelSelect(const JsonReader& f, Engine::GameObject& root, const TweensById& tweens, GameScreens& screens,
                      MenuObjects& made) {
-    CheckKeys(f, {"content", "scroll", "scrollBreakpoints", "SnapWhenSpeedBelow", "SnapRate", "levelTitle",
-                  "levelCounter", "EnableOnLevelStart", "leftArrow", "rightArrow", "PaginationDots",
-                  "PaginationIncomplete", "PaginationComplete", "closeButton", "pageCount", "animations", "pages",
-                  "tileTemplate"});
+    CheckKeys(f,
+              {"content", "scroll", "scrollBreakpoints", "SnapWhenSpeedBelow", "SnapRate", "levelTitle", "levelCounter",
+               "EnableOnLevelStart", "leftArrow", "rightArrow", "PaginationDots", "PaginationIncomplete",
+               "PaginationComplete", "closeButton", "pageCount", "animations", "pages", "tileTemplate"});
     auto* menu = root.AddComponent<LevelSelectMenu>();
     menu->content = At(f, "content", root);
     menu->scroll = Part<Engine::ScrollRect>(f, "scroll", root, "a scroll view");
@@ -271,8 +270,8 @@ void ReadPause(const JsonReader& f, Engine::GameObject& root, GameScreens& scree
 }
 
 void ReadHud(const JsonReader& f, Engine::GameObject& root, const TweensById& tweens) {
-    CheckKeys(f, {"coinPanel", "coinCounter", "coinPop", "rewardContent", "rewardText", "pauseButton",
-                  "currencyItems"});
+    CheckKeys(f,
+              {"coinPanel", "coinCounter", "coinPop", "rewardContent", "rewardText", "pauseButton", "currencyItems"});
     if (f.Has("coinPanel")) {
         Engine::GameObject* o = At(f, "coinPanel", root);
         if (o->transform().childCount() == 0) f.Fail("coinPanel", "an element with a child to show", "none");
@@ -326,8 +325,7 @@ void BuildOverlay(Engine::Scene& scene, Engine::Transform& canvas, const std::st
     const JsonReader r(document, "content/" + file);
     CheckKeys(r, {"type", "layout", "tweens", "buttons", "accent", "labels", "templates", "fields"});
     const std::string type = r.String("type");
-    if (type != "MainMenu" && type != "LevelSelectMenu" && type != "PauseMenu" && type != "Hud" &&
-        type != "MenuDialog")
+    if (type != "MainMenu" && type != "LevelSelectMenu" && type != "PauseMenu" && type != "Hud" && type != "MenuDialog")
         r.Fail("type", "MainMenu, LevelSelectMenu, PauseMenu, Hud or MenuDialog", "\"" + type + "\"");
     const JsonReader layout = r.Child("layout");
     Engine::GameObject* root = Engine::UiBuilder::Build(layout, scene, layout.Has("canvas") ? nullptr : &canvas);
