@@ -12,6 +12,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Image.h"
 #include "game/fx/BlockLook.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/themes/Theme.h"
@@ -211,6 +212,28 @@ TEST_F(ThemeBuilderTest, BlocksGetTheThemeMaterialAndKeepTheirColourVariant) {
     b->getPlatformMaterial()->SetFloat("_UVOffset", 0.9999f);
     scene.Frame(1.0 / 60.0);
     EXPECT_LT(b->getPlatformMaterial()->GetFloat("_UVOffset"), 0.5f);
+}
+
+// Interface graphics in the accent: every theme applied recolours them, each keeping its
+// own alpha, and one registered late takes the accent at once.
+TEST_F(ThemeBuilderTest, AccentGraphicsTakeEachThemesAccentKeepingTheirAlpha) {
+    ThemeBuilder* b = AddBuilder(
+        {MakeTheme(0, {{"levelCompleteColor", "#FF6F61"}}), MakeTheme(1, {{"levelCompleteColor", "#2F80D1"}})});
+    scene.Frame(1.0 / 60.0);
+    auto* solid = scene.CreateObject("Play")->AddComponent<Engine::Image>(glm::vec4(1.0f));
+    auto* faint = scene.CreateObject("Ring")->AddComponent<Engine::Image>(glm::vec4(1.0f, 1.0f, 1.0f, 0.4f));
+    b->RegisterUiColor(solid);
+    b->RegisterUiColor(faint);
+    EXPECT_EQ(glm::vec3(solid->color()), glm::vec3(0xFF, 0x6F, 0x61) / 255.0f);
+    b->setTheme(b->themes[1]);
+    EXPECT_EQ(solid->color(), glm::vec4(glm::vec3(0x2F, 0x80, 0xD1) / 255.0f, 1.0f));
+    EXPECT_EQ(faint->color(), glm::vec4(glm::vec3(0x2F, 0x80, 0xD1) / 255.0f, 0.4f));
+    // A graphic that is gone is simply dropped.
+    scene.Destroy(&faint->gameObject());
+    scene.Frame(1.0 / 60.0);
+    b->setTheme(b->themes[0]);
+    EXPECT_EQ(b->uiColor.size(), 1u);
+    EXPECT_EQ(b->PlayerTheme(), b->themes[0]);
 }
 
 TEST_F(ThemeBuilderTest, CatalogueWithABrokenThemeKeepsPositionsAndLogsTheFile) {
