@@ -60,13 +60,14 @@ bool LandOn(GameHarness& game, int idx) {
     return game.RunUntil([&] { return ChunksManager::instance->LandedIndex() >= idx; }, 60 * 5);
 }
 
-// Three runs from the main menu: landings, a death, the new-best screen when the run beat
-// the best, and back on the main menu with the records as stored.
-TEST(MenusAsPlayed, ThreeRunsFromTheMainMenuKeepTheRecordsRight) {
+// Runs from the main menu: landings, a death, the new-best screen when the run beat the
+// best (three times here), and back on the main menu with the records as stored; a last
+// run that beats nothing goes straight back.
+TEST(MenusAsPlayed, RunsFromTheMainMenuKeepTheRecordsRight) {
     GameHarness game;
     const auto& menus = game.game().menus();
-    int best = 0;
-    for (int landings : {1, 3, 0}) {
+    int best = 0, newBests = 0;
+    for (int landings : {1, 2, 4, 0}) {
         SCOPED_TRACE("a run of " + std::to_string(landings) + " landings");
         Pace();
         ASSERT_TRUE(game.StartRunFromMenu());
@@ -81,6 +82,7 @@ TEST(MenusAsPlayed, ThreeRunsFromTheMainMenuKeepTheRecordsRight) {
             ASSERT_TRUE(menus.highScore->IsOpen());
             EXPECT_EQ(menus.highScore->highScoreValueText->text(), std::to_string(score));
             EXPECT_FALSE(menus.mainMenu->isOpen);
+            ++newBests;
             ASSERT_TRUE(game.TapElement("Continue"));
         } else {
             EXPECT_FALSE(menus.highScore->IsOpen());
@@ -94,7 +96,8 @@ TEST(MenusAsPlayed, ThreeRunsFromTheMainMenuKeepTheRecordsRight) {
         EXPECT_EQ(menus.mainMenu->LastScore->text(), std::to_string(score));
         game.Frame(30);  // the start control's double-tap guard lets go
     }
-    EXPECT_GE(best, 3);
+    EXPECT_GE(newBests, 3);
+    EXPECT_GE(best, 4);
 }
 
 // A level picked from its tile: the menu moves away, the level runs, and its end comes
