@@ -48,12 +48,14 @@ std::optional<std::string> ScriptPlayer::Parse(const std::string& text, const st
                 std::istringstream at(rest);
                 float x = 0, y = 0;
                 std::string extra;
-                if (!(at >> x >> y) || (at >> extra) || x < 0 || x > 1 || y < 0 || y > 1)
-                    return fail(
-                        "tap takes no point or two fractions of the window from 0 to 1 ('tap 0.5 0.82'), not '" + rest +
-                        "'");
-                a.x = x;
-                a.y = y;
+                if (!(at >> x >> y) || (at >> extra) || x < 0 || y < 0)
+                    return fail("a tap at a place needs two numbers: shares of the window ('tap 0.5 0.82') or window "
+                                "pixels ('tap 270 700'), not '" +
+                                rest + "'");
+                a.placed = true;
+                // Both at most 1: shares of the window; a pixel tap that close to the corner means nothing.
+                a.share = x <= 1.0f && y <= 1.0f;
+                a.position = {x, y};
             }
         } else if (verb == "focus") {
             a.kind = Action::Kind::Lifecycle;
@@ -99,7 +101,7 @@ ScriptPlayer::Due ScriptPlayer::Feed(Engine::Input& input, double frameEnd, Engi
         switch (a.kind) {
             case Action::Kind::Tap: {
                 const glm::vec2 size = input.screenSize();
-                const glm::vec2 at = a.x && a.y ? glm::vec2(*a.x, *a.y) * size : size * 0.5f;
+                const glm::vec2 at = !a.placed ? size * 0.5f : a.share ? a.position * size : a.position;
                 if (pointerPressed_) input.FeedPointer(pressedAt_, false);
                 input.FeedPointerMove(at);
                 input.FeedPointer(at, true);

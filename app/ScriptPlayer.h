@@ -13,7 +13,8 @@ namespace Torvella {
 
 // Timed input from a file, one action a line, seconds since launch first:
 //   1.25 tap              (the middle of the window)
-//   1.5 tap 0.5 0.82      (a point, as fractions of the window's width and height from its top left)
+//   1.5 tap 0.5 0.82      (a point as shares of the window's width and height, from its top left)
+//   2.0 tap 270 700       (a point in window pixels: any number above 1)
 //   3.0 key Escape
 //   3.5 focus lost        (the window loses focus; also: focus gained, background, foreground)
 //   4.5 screenshot out.png
@@ -25,8 +26,9 @@ public:
         double at = 0;
         enum class Kind { Tap, Key, Screenshot, Quit, Lifecycle } kind = Kind::Tap;
         std::string argument;  // key name, file, or what the app is told
-        // Where a tap lands, as fractions of the window; none: its middle.
-        std::optional<float> x, y;
+        bool placed = false;   // a tap at `position` rather than the middle
+        bool share = false;    // `position` is shares of the window, not pixels
+        glm::vec2 position{0.0f};
         int line = 0;
     };
 

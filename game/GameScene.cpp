@@ -365,7 +365,7 @@ void BuildGameScene(Engine::Scene& scene, const GameSetup& setup) {
     if (auto g = managerSection("GameManager")) Section([&] { ApplyGameManager(*gm, *g); });
     Engine::Weak<Themes::ThemeBuilder> weakBuilder(builder);
     gm->recreateFigure = [weakBuilder] {
-        if (Themes::ThemeBuilder* b = weakBuilder.Get()) b->setCharacter();
+        if (Themes::ThemeBuilder* b = weakBuilder.Get()) b->ShowSelection();
     };
     if (managerSection("CharacterUnlockStarter")) managerObject->AddComponent<Gameplay::CharacterUnlockStarter>();
     if (managerSection("EndGameEvent")) managerObject->AddComponent<Gameplay::EndGameEvent>();
@@ -382,6 +382,7 @@ void BuildGameScene(Engine::Scene& scene, const GameSetup& setup) {
         Engine::GameObject* botObject = scene.CreateObject("Autoplay");
         auto* bot = botObject->AddComponent<Gameplay::AutoplayBot>();
         bot->runs = setup.autoplayRuns;
+        bot->watchRevive = setup.autoplayWatchesVideos;
         bot->printLine = setup.printLine;
         bot->requestQuit = setup.requestQuit;
     }

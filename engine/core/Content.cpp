@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/ContentSource.h"
@@ -138,6 +140,23 @@ const nlohmann::json* JsonReader::Get(std::string_view key, bool required, std::
     return &*it;
 }
 
+namespace {
+// An authored number must fit what it is read as: a whole number beyond int would
+// wrap, one beyond float's range would read as infinite.
+bool IsInt(const nlohmann::json& v) {
+    if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max());
+    if (!v.is_number_integer()) return false;
+    const int64_t i = v.get<int64_t>();
+    return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max();
+}
+bool IsFloat(const nlohmann::json& v) {
+    return v.is_number() && std::isfinite(v.get<float>());
+}
+bool IsDouble(const nlohmann::json& v) {
+    return v.is_number() && std::isfinite(v.get<double>());
+}
+}  // namespace
+
 #define TORVELLA_READ(Type, Check, What, Conv)          \
     {                                                   \
         const nlohmann::json* v = Get(key, true, What); \
@@ -153,16 +172,15 @@ const nlohmann::json* JsonReader::Get(std::string_view key, bool required, std::
     }
 
 float JsonReader::Float(std::string_view key) const
-    TORVELLA_READ(float, v->is_number(), "a number", v->get<float>()) float JsonReader::Float(std::string_view key,
-                                                                                              float def) const
-    TORVELLA_READ_DEF(float, v->is_number(), "a number",
-                      v->get<float>()) double JsonReader::Double(std::string_view key, double def) const
-    TORVELLA_READ_DEF(double, v->is_number(), "a number",
+    TORVELLA_READ(float, IsFloat(*v), "a number", v->get<float>()) float JsonReader::Float(std::string_view key,
+                                                                                           float def) const
+    TORVELLA_READ_DEF(float, IsFloat(*v), "a number", v->get<float>()) double JsonReader::Double(std::string_view key,
+                                                                                                 double def) const
+    TORVELLA_READ_DEF(double, IsDouble(*v), "a number",
                       v->get<double>()) int JsonReader::Int(std::string_view key) const
-    TORVELLA_READ(int, v->is_number_integer(), "a whole number",
-                  v->get<int>()) int JsonReader::Int(std::string_view key, int def) const
-    TORVELLA_READ_DEF(int, v->is_number_integer(), "a whole number",
-                      v->get<int>()) bool JsonReader::Bool(std::string_view key) const
+    TORVELLA_READ(int, IsInt(*v), "a whole number", v->get<int>()) int JsonReader::Int(std::string_view key,
+                                                                                       int def) const
+    TORVELLA_READ_DEF(int, IsInt(*v), "a whole number", v->get<int>()) bool JsonReader::Bool(std::string_view key) const
     TORVELLA_READ(bool, v->is_boolean(), "true or false", v->get<bool>()) bool JsonReader::Bool(std::string_view key,
                                                                                                 bool def) const
     TORVELLA_READ_DEF(bool, v->is_boolean(), "true or false",
@@ -179,7 +197,7 @@ float JsonReader::Float(std::string_view key) const
 namespace {
 bool IsNumArray(const nlohmann::json& v, size_t n) {
     if (!v.is_array() || v.size() != n) return false;
-    return std::all_of(v.begin(), v.end(), [](const auto& e) { return e.is_number(); });
+    return std::all_of(v.begin(), v.end(), [](const auto& e) { return IsFloat(e); });
 }
 }  // namespace
 
@@ -266,12 +284,12 @@ std::vector<std::pair<std::string, JsonReader>> JsonReader::Members() const {
 }
 
 float JsonReader::AsFloat() const {
-    if (!j_->is_number()) FailHere("a number");
+    if (!IsFloat(*j_)) FailHere("a number");
     return j_->get<float>();
 }
 
 int JsonReader::AsInt() const {
-    if (!j_->is_number_integer()) FailHere("a whole number");
+    if (!IsInt(*j_)) FailHere("a whole number");
     return j_->get<int>();
 }
 

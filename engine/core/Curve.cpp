@@ -83,8 +83,11 @@ WrapMode ParseWrap(const JsonReader& r, const char* key) {
     r.Fail(key, "one of clamp, loop, pingpong", s);
     return WrapMode::Clamp;
 }
-float Tangent(const nlohmann::json& v) {
+// A number, or "inf" / "step" for a step; anything else is the key's error.
+float Tangent(const JsonReader& key, const nlohmann::json& v) {
     if (v.is_string() && (v == "inf" || v == "step")) return INFINITY;
+    if (!v.is_number() || !std::isfinite(v.get<float>()))
+        key.FailHere("[time, value, inTangent?, outTangent?]: numbers, a tangent may be \"step\"");
     return v.get<float>();
 }
 }  // namespace
@@ -96,12 +99,13 @@ Curve Curve::FromJson(const nlohmann::json& j, const std::string& where) {
         Keyframe kf;
         if (k.json().is_array()) {
             const auto& a = k.json();
-            if (a.size() < 2 || a.size() > 4 || !a[0].is_number() || !a[1].is_number())
+            auto finite = [](const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<float>()); };
+            if (a.size() < 2 || a.size() > 4 || !finite(a[0]) || !finite(a[1]))
                 k.FailHere("[time, value, inTangent?, outTangent?] numbers");
             kf.time = a[0].get<float>();
             kf.value = a[1].get<float>();
-            if (a.size() > 2) kf.inTangent = Tangent(a[2]);
-            kf.outTangent = a.size() > 3 ? Tangent(a[3]) : kf.inTangent;
+            if (a.size() > 2) kf.inTangent = Tangent(k, a[2]);
+            kf.outTangent = a.size() > 3 ? Tangent(k, a[3]) : kf.inTangent;
         } else {
             kf.time = k.Float("time");
             kf.value = k.Float("value");

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <glm/glm.hpp>
 #include <string>
 #include <string_view>
@@ -47,11 +48,13 @@ public:
     };
 
     // Queries.
-    bool GetKeyDown(Key k) const { return down_.count(k) > 0; }
-    bool GetKey(Key k) const { return held_.count(k) > 0; }
-    bool GetKeyUp(Key k) const { return up_.count(k) > 0; }
+    bool GetKeyDown(Key k) const { return !keysBlocked_ && down_.count(k) > 0; }
+    bool GetKey(Key k) const { return !keysBlocked_ && held_.count(k) > 0; }
+    bool GetKeyUp(Key k) const { return !keysBlocked_ && up_.count(k) > 0; }
     // Back is Escape, the platform's back key or the controller's east button.
-    bool BackPressed() const { return GetKeyDown(Key::Escape) || GetKeyDown(Key::Back) || GetKeyDown(Key::ButtonEast); }
+    bool BackPressed() const {
+        return GetKeyDown(Key::Escape) || GetKeyDown(Key::Back) || GetKeyDown(Key::ButtonEast);
+    }
     bool GetMouseButtonDown(int button) const { return button == 0 && pointerDown_; }
     bool GetMouseButton(int button) const { return button == 0 && pointerHeld_; }
     bool GetMouseButtonUp(int button) const { return button == 0 && pointerUp_; }
@@ -64,17 +67,35 @@ public:
     glm::vec2 drawableSize() const { return drawable_; }
     float dpiScale() const { return screen_.x > 0 ? drawable_.x / screen_.x : 1.0f; }
 
+    // One fed event, as a replay records and plays it back.
+    struct Event {
+        enum class Kind : int { Key = 0, Pointer = 1, PointerMove = 2, Touch = 3, Quit = 4 } kind = Kind::Key;
+        Key key = Key::Unknown;
+        bool pressed = false;
+        glm::vec2 position{0.0f};
+        int id = 0;
+        Touch::Phase phase = Touch::Phase::Began;
+    };
+    // Feeds an event of any kind.
+    void Feed(const Event& event);
+    // Called with every event fed, whoever feeds it (a recorder of replays).
+    std::function<void(const Event&)> onFeed;
+
     // Feeding (backends and scripts).
     void FeedKey(Key k, bool pressed);
     void FeedPointer(glm::vec2 position, bool pressed);
     void FeedPointerMove(glm::vec2 position);
     void FeedTouch(int id, glm::vec2 position, Touch::Phase phase);
-    void FeedQuit() { quit_ = true; }
+    void FeedQuit();
     void SetScreenSize(glm::vec2 windowSize, glm::vec2 drawableSize) {
         screen_ = windowSize;
         drawable_ = drawableSize;
     }
     bool quitRequested() const { return quit_; }
+    // While a page drawn over the game takes the input (a host's ad), key presses reach
+    // nobody; the pointer still reaches the interface, whose topmost element takes it.
+    void SetKeysBlocked(bool blocked) { keysBlocked_ = blocked; }
+    bool keysBlocked() const { return keysBlocked_; }
 
     // Start of a frame: events fed since the last frame become this frame's.
     void OnInput() override;
@@ -87,6 +108,7 @@ private:
     std::vector<Touch> touches_, nextTouches_;
     glm::vec2 screen_{540, 960}, drawable_{540, 960};
     bool quit_ = false;
+    bool keysBlocked_ = false;
 };
 
 }  // namespace Engine

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "engine/core/Log.h"
+#include "engine/core/SafeMath.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
@@ -25,6 +26,7 @@
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Player.h"
+#include "game/themes/ThemeBuilder.h"
 
 using Zentrova::Framework::Events::EventNames;
 
@@ -85,8 +87,11 @@ bool GameManager::DecodeDate(const std::string& text, std::chrono::system_clock:
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, micros);
     if (text.empty() || ec != std::errc() || ptr != end) return false;
-    out = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::microseconds(micros)));
+    // The clock counts finer than microseconds and so spans fewer years (about 1677 to
+    // 2262): a date outside that cannot be a moment the game wrote.
+    auto when = Engine::ToClock(Engine::DateTime(std::chrono::microseconds(micros)));
+    if (!when) return false;
+    out = *when;
     return true;
 }
 
@@ -104,7 +109,7 @@ void GameManager::CheckDates() {
     if (last < today - 1) {
         count = 1;
     } else if (last == today - 1) {
-        count = std::max(stored, 0) + 1;
+        count = Engine::SafeMath::Add(std::max(stored, 0), 1);
     } else {
         write = false;
     }
@@ -314,14 +319,16 @@ void GameManager::RecordEndlessRun(int score) {
     const int storedToday = settings.GetInt("PPTodayScore", 0);
     auto when = now;
     if (!storedTime.empty() && !DecodeDate(storedTime, when)) {
-        Engine::Log::Warning("Stored \"PPTodayTime\" is not a date (\"" + storedTime + "\"); taking it as today");
+        Engine::Log::Warning("Stored \"PPTodayTime\" is not a date the clock can hold (\"" + storedTime +
+                             "\"); taking it as today");
         when = now;
     }
     const std::tm a = LocalDate(when), b = LocalDate(now);
     // Today's best belongs to one calendar day: a run on any other day replaces it.
     const bool sameDay = a.tm_yday == b.tm_yday && a.tm_year == b.tm_year;
 
-    const float average = (static_cast<float>(score) + static_cast<float>(n) * avg) / static_cast<float>(n + 1);
+    // A count at its largest stays there (the average barely moves by then anyway).
+    const float average = (static_cast<float>(score) + static_cast<float>(n) * avg) / (static_cast<float>(n) + 1.0f);
     Engine::Transaction group(storage.Db());
     if (score > storedToday || !sameDay) {
         settings.SetString("PPTodayTime", EncodeDate(now));
@@ -335,7 +342,7 @@ void GameManager::RecordEndlessRun(int score) {
     }
     settings.SetInt("PPScore", score);
     settings.SetInt("PPHighScore", high);
-    settings.SetInt("PPAverageCount", n + 1);
+    settings.SetInt("PPAverageCount", Engine::SafeMath::Add(n, 1));
     settings.SetFloat("PPAverageScore", average);
     group.Commit();
 }
@@ -374,8 +381,7 @@ void GameManager::GameOver(bool instant) {
             camera->moveOut(chunksManager ? chunksManager->calculateContainerBoundsEndless() : Engine::Bounds(), 0);
         }
     } else if (clearedGame) {
-        const int themeNumber = chunksManager ? chunksManager->theme : 1;
-        Engine::SoundRequests::PlaySound("theme" + std::to_string(themeNumber) + "Cheer");
+        Engine::SoundRequests::PlaySound(Themes::ThemeBuilder::ThemeString("theme{X}Cheer"));
         if (!instant) Engine::Haptics::Vibrate("Success");
         if (!camera) unhideButton();
     } else {
@@ -421,7 +427,7 @@ void GameManager::runCompleted() {
         if (preset && GameplayLinks::levels && !GameplayLinks::levels->ActiveLevelCompletedBefore() &&
             CurrencyEnabled()) {
             const int coins = player ? player->currencyCount : 0;
-            Bus().Notify(EventNames::UpdateCurrency, {coins + levelCompleteReward, kRewardCode});
+            Bus().Notify(EventNames::UpdateCurrency, {Engine::SafeMath::Add(coins, levelCompleteReward), kRewardCode});
             if (GameplayLinks::screens) GameplayLinks::screens->ShowCurrencyReward(levelCompleteReward);
             if (GameplayLinks::stats) GameplayLinks::stats->SaveAllStatsAsyncDelay(0);
         }

@@ -635,6 +635,25 @@ void TemplateLibrary::AddFile(const std::string& relative, const Theme& theme) {
     Add(JsonReader(j, "content/" + relative), theme);
 }
 
+void TemplateLibrary::AddThemeFree(const std::string& relative, const std::string& text, const Theme& theme) {
+    // Keyed by the file's text, so changed content is never served from here; what is
+    // kept is immutable and the same for every theme.
+    static std::map<std::string, std::vector<std::pair<std::string, std::shared_ptr<const Node>>>, std::less<>> built;
+    const std::string key = relative + '\n' + text;
+    auto it = built.find(key);
+    if (it == built.end()) {
+        TemplateLibrary one;
+        one.AddFile(relative, theme);
+        it = built.emplace(key, std::move(one.templates_)).first;
+    }
+    // All or nothing, as a file read afresh.
+    for (const auto& entry : it->second)
+        if (Has(entry.first))
+            throw Engine::ContentError("content/" + relative + ": template \"" + entry.first +
+                                       "\" is the name of a template of another file");
+    for (const auto& entry : it->second) templates_.push_back(entry);
+}
+
 TemplateLibrary TemplateLibrary::LoadAll(const Theme& theme) {
     // Authored tweens name the text properties; they must exist before parsing.
     FX::EffectTweens::Register();
@@ -642,7 +661,13 @@ TemplateLibrary TemplateLibrary::LoadAll(const Theme& theme) {
     for (const std::string& file : Engine::Content::AllFiles()) {
         if (file.rfind("templates/", 0) != 0) continue;
         try {
-            library.AddFile(file, theme);
+            // Files that take no colour or material of the theme (the figures) are built
+            // once: building them again for every theme was most of a theme change.
+            std::optional<std::string> text = Engine::Content::ReadText(file);
+            if (text && text->find("theme") == std::string::npos && text->find("\"platform\"") == std::string::npos)
+                library.AddThemeFree(file, *text, theme);
+            else
+                library.AddFile(file, theme);
         } catch (const Engine::ContentError& e) {
             Engine::Log::Error(e.what());
         }

@@ -125,7 +125,8 @@ std::shared_ptr<Theme> Theme::FromJson(const Engine::JsonReader& r) {
     t->scoreCounterColor = ReadColor(r, "scoreCounterColor");
     t->scoreCounterShadowColor = ReadColor(r, "scoreCounterShadowColor");
     t->levelCompleteColor = ReadColor(r, "levelCompleteColor");
-    t->levelIncompleteColor = ReadColor(r, "levelIncompleteColor", t->levelCompleteColor);
+    // The level select colours unfinished levels with it: every theme says how.
+    t->levelIncompleteColor = ReadColor(r, "levelIncompleteColor");
     t->DiffusePlatformTexture = r.String("DiffusePlatformTexture", "");
 
     // A theme without blocks cannot build a tower: refuse it here rather than

@@ -93,15 +93,15 @@ void MainMenu::RefreshScores() {
 }
 
 void MainMenu::RefreshTheme() {
-    // Back to the player's own theme (a level or a page of the level select may have
-    // shown another), and a fresh figure after a run.
+    // What the menu shows: the player's own theme with the selected figure (a level or a
+    // page of the level select may have shown another). On the first opening the builder
+    // has just placed both.
+    GameManager* gm = GameManager::instance;
+    if (!firstOpen && gm && gm->recreateFigure) gm->recreateFigure();
     Themes::ThemeBuilder* builder = Themes::ThemeBuilder::instance.Get();
-    if (builder) {
-        std::shared_ptr<Themes::Theme> own = builder->PlayerTheme();
-        if (own && builder->currentTheme != own) builder->setTheme(own);
-    }
-    if (firstOpen) return;  // the builder has just placed the figure
-    if (GameManager* gm = GameManager::instance; gm && gm->recreateFigure) gm->recreateFigure();
+    if (!builder) return;
+    std::shared_ptr<Themes::Theme> own = builder->PlayerTheme();
+    if (own && builder->currentTheme != own) builder->setTheme(own);
 }
 
 void MainMenu::Close() {

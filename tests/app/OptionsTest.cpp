@@ -38,6 +38,10 @@ TEST(OptionsTest, BadLinesAreOneLineErrors) {
         {"--log-level", "loud"},
         {"--fps", "0"},
         {"--level", "Standard"},
+        {"--host-answer", "6"},
+        {"--host-answer", "6:sometimes"},
+        {"--host-answer", "6:after=-5"},
+        {"--host-settings"},
     };
     for (const auto& args : bad) {
         Options o;
@@ -78,7 +82,39 @@ TEST(ScriptPlayerTest, ParsesAndFeedsOnTime) {
     EXPECT_TRUE(due.quit);
 }
 
-// A tap at a point of the window, as fractions of its size, and what the window is told.
+TEST(OptionsTest, DesktopHostAndBotOptions) {
+    Options o;
+    ASSERT_FALSE(ParseOptions({"--autoplay-watch", "--host-answer", "6:after=1500,flag=0", "--host-answer", "7:never",
+                               "--host-settings", "rules.json", "--host-log", "host.log"},
+                              o));
+    EXPECT_TRUE(o.autoplayWatch);
+    EXPECT_EQ(o.hostAnswers, (std::vector<std::string>{"6:after=1500,flag=0", "7:never"}));
+    EXPECT_EQ(o.hostSettings, "rules.json");
+    EXPECT_EQ(o.hostLog, "host.log");
+}
+
+// A tap at a place presses and releases there, not in the middle.
+TEST(ScriptPlayerTest, ATapAtAPlace) {
+    Torvella::ScriptPlayer script;
+    ASSERT_FALSE(script.Parse("1 tap 100 700\n2 tap\n", "s"));
+    Engine::Input input;
+    input.SetScreenSize({540, 960}, {540, 960});
+    script.Feed(input, 1.0);
+    input.OnInput();
+    EXPECT_TRUE(input.TapThisFrame());
+    EXPECT_EQ(input.mousePosition(), glm::vec2(100, 700));
+    script.Feed(input, 1.5);
+    input.OnInput();
+    EXPECT_TRUE(input.GetMouseButtonUp(0));
+    EXPECT_EQ(input.mousePosition(), glm::vec2(100, 700));
+    script.Feed(input, 2.0);
+    input.OnInput();
+    EXPECT_EQ(input.mousePosition(), glm::vec2(270, 480));
+    EXPECT_TRUE(script.Parse("1 tap 100\n", "one"));
+    EXPECT_TRUE(script.Parse("1 tap -3 5\n", "neg"));
+}
+
+// A tap at a point given as shares of the window (both at most 1), and what the window is told.
 TEST(ScriptPlayerTest, TapsAPointAndTellsTheAppOfFocus) {
     Torvella::ScriptPlayer script;
     ASSERT_FALSE(script.Parse("1.5 tap 0.5 0.82\n2 focus lost\n2.5 focus gained\n3 background\n3 foreground\n", "s"));
@@ -109,8 +145,8 @@ TEST(ScriptPlayerTest, ErrorsNameFileAndLine) {
     EXPECT_NE(e->find("run.txt:2"), std::string::npos);
     EXPECT_TRUE(script.Parse("1 key Hyper\n", "k"));
     EXPECT_TRUE(script.Parse("1 dance\n", "d"));
-    for (const char* bad : {"1 tap 0.5\n", "1 tap 1.2 0.5\n", "1 tap 0.5 -0.1\n", "1 tap a b\n", "1 tap 0.1 0.2 0.3\n",
-                            "1 focus maybe\n", "1 focus\n"}) {
+    for (const char* bad :
+         {"1 tap 0.5\n", "1 tap 0.5 -0.1\n", "1 tap a b\n", "1 tap 0.1 0.2 0.3\n", "1 focus maybe\n", "1 focus\n"}) {
         SCOPED_TRACE(bad);
         auto error = script.Parse(bad, "t");
         ASSERT_TRUE(error);
