@@ -24,8 +24,13 @@ void ButtonClickSpamPrevention::Block() {
 
 void ButtonClickSpamPrevention::OnClick() {
     Block();
-    CancelInvoke("SetInteractable");
-    Invoke("SetInteractable", clickIgnoreDuration, [this] { SetInteractable(); });
+    StopRoutine(release_);
+    release_ = StartRoutine(ReleaseLater());
+}
+
+Engine::Routine ButtonClickSpamPrevention::ReleaseLater() {
+    co_await Engine::WaitRealSeconds(clickIgnoreDuration);
+    SetInteractable();
 }
 
 void ButtonClickSpamPrevention::SetInteractable() {
@@ -38,6 +43,6 @@ void ButtonClickSpamPrevention::SetInteractable() {
 }
 
 void ButtonClickSpamPrevention::OnDisable() {
+    // Its routines stop with it; on again it takes taps at once.
     Block();
-    CancelInvoke("SetInteractable");
 }
