@@ -52,10 +52,12 @@ TEST(Replay, PlaysBackToTheSameRecordsFromTheRecordedStore) {
                   .code,
               0);
     // The host answers the end of run's advert after real time, so the frame its answer
-    // reaches the game depends on the machine: the replay must take it from the file.
+    // reaches the game depends on the machine: the replay must take it from the file. The
+    // delay is short because a headless run plays its twenty seconds in a fraction of one:
+    // a longer one would often land after the game has quit.
     auto recorded = ProgramSupport::Run(
         {"--headless", "--script", (dir.path / "script.txt").string(), "--data-dir", played.string(), "--host-answer",
-         "6:after=250", "--record", (dir.path / "game.replay").string()},
+         "6:after=5", "--record", (dir.path / "game.replay").string()},
         dir.path / "1.txt");
     ASSERT_EQ(recorded.code, 0) << recorded.out;
     // The replayed folder starts with something else in it.
