@@ -20,6 +20,7 @@
 #include "game/ui/BackButton.h"
 #include "game/ui/CurrencyPanel.h"
 #include "game/ui/CurrencyRewardText.h"
+#include "game/ui/ICharacterMenus.h"
 #include "game/ui/LevelSelectMenu.h"
 #include "game/ui/MainMenu.h"
 #include "game/ui/PauseMenu.h"
@@ -45,6 +46,7 @@ const std::vector<std::pair<std::string_view, Call>>& Actions() {
         {"LikeUs", &GameScreens::LikeUs},
         {"FollowUs", &GameScreens::FollowUs},
         {"OpenLevelSelect", &GameScreens::OpenLevelSelect},
+        {"OpenCharacterMenu", &GameScreens::OpenCharacterMenu},
         {"CloseLevelSelect", &GameScreens::CloseLevelSelect},
         {"PageLeft", &GameScreens::PageLeft},
         {"PageRight", &GameScreens::PageRight},
@@ -105,7 +107,8 @@ bool GameScreens::IsMainMenuOpen() const {
 
 bool GameScreens::IsAnyMenuOpen() const {
     const LevelSelectMenu* levels = levelSelect.Get();
-    return IsMainMenuOpen() || (levels && levels->IsOpen());
+    const ICharacterMenus* characters = ICharacterMenus::instance;
+    return IsMainMenuOpen() || (levels && levels->IsOpen()) || (characters && characters->IsOpen());
 }
 
 bool GameScreens::BlocksRunInput() const {
@@ -171,6 +174,10 @@ void GameScreens::OnLevelExit() {
         levels->OnLevelExit();
     else
         OpenMainMenu();
+}
+
+void GameScreens::OpenCharacterMenu() {
+    if (MainMenu* menu = mainMenu.Get()) menu->OpenCharacterMenu();
 }
 
 void GameScreens::CloseLevelSelect() {

@@ -66,6 +66,7 @@ public:
     void RateUs();
     void LikeUs();
     void FollowUs();
+    void OpenCharacterMenu();
     void CloseLevelSelect();
     void PageLeft();
     void PageRight();

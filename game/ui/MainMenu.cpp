@@ -25,6 +25,8 @@
 #include "game/themes/ThemeBuilder.h"
 #include "game/ui/BackButton.h"
 #include "game/ui/CurrencyPanel.h"
+#include "game/ui/ICharacterMenus.h"
+#include "host/AdsManagerInfo.h"
 
 using Zentrova::Framework::Events::EventNames;
 
@@ -80,9 +82,10 @@ void MainMenu::Open() {
     for (const auto& o : enableOnClose)
         if (Engine::GameObject* g = o.Get()) g->SetActive(false);
     RefreshScores();
-    RefreshTheme();
+    // A character menu over the main menu shows its own figure and theme.
+    if (ICharacterMenus* menus = ICharacterMenus::instance; !menus || !menus->IsOpen()) RefreshTheme();
     if (GameplayLinks::characters) GameplayLinks::characters->UnlockCharactersBasedOnUnlockRequirements();
-    // The unlock prompts of the character menus join here once those menus exist.
+    if (ICharacterMenus* menus = ICharacterMenus::instance) menus->OnMainMenuOpened(firstOpen);
     firstOpen = false;
 }
 
@@ -168,7 +171,15 @@ void MainMenu::OpenCloseMainMenu() {
 }
 
 void MainMenu::OpenCharacterMenu() {
-    Engine::Log::Info("MainMenu: there is no character menu yet");
+    ICharacterMenus* menus = ICharacterMenus::instance;
+    if (!menus) {
+        Engine::Log::Info("MainMenu: there is no character menu");
+        return;
+    }
+    if (menus->IsOpen()) return;
+    if (AdsManagerInfo* bridge = AdsManagerInfo::Instance) bridge->AddInsertScreenAds([] {});
+    if (IsShown()) Close();
+    menus->OpenCharacterMenu();
 }
 
 void MainMenu::DeleteSaves() {

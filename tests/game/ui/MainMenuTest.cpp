@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/platform/Input.h"
@@ -17,6 +18,8 @@
 #include "game/gameplay/GameplayLinks.h"
 #include "game/level_manager/LevelManager.h"
 #include "game/level_manager/LevelingManager.h"
+#include "game/themes/ThemeBuilder.h"
+#include "game/ui/ICharacterMenus.h"
 #include "game/ui/MainMenuButtonFill.h"
 #include "game/ui/Menus.h"
 #include "support/GameHarness.h"
@@ -168,6 +171,46 @@ TEST(MainMenu, OnlyTheTranslatedYesQuits) {
         Menu(game).OnQuitRequest(answer);
         EXPECT_EQ(game.quitRequested, std::string(answer) == "Yes");
     }
+}
+
+// The character menus, as the main menu meets them: opened through the menu's character
+// control, told of every opening, and left with their own theme while they are up.
+struct FakeCharacterMenus : Engine::Component, Zentrova::Torvella::UI::ICharacterMenus {
+    void Awake() override { Engine::Provide<ICharacterMenus>(*this, this); }
+    void OpenCharacterMenu() override { open = true; }
+    bool IsOpen() const override { return open; }
+    void OnMainMenuOpened(bool first) override { openings.push_back(first); }
+    bool open = false;
+    std::vector<bool> openings;
+};
+
+TEST(MainMenu, TheCharacterMenusOpenFromItAndHearOfEveryOpening) {
+    GameHarness game;
+    // Made before the menu's first frame, as the game's own menus are.
+    auto* characters = game.scene().CreateObject("Characters")->AddComponent<FakeCharacterMenus>();
+    ASSERT_TRUE(game.RunUntil([&] { return Menu(game).IsShown(); }, 60));
+    EXPECT_EQ(characters->openings, std::vector<bool>{true});
+
+    Menu(game).OpenCharacterMenu();
+    EXPECT_TRUE(characters->open);
+    EXPECT_FALSE(GameplayLinks::screens->IsMainMenuOpen());
+    EXPECT_TRUE(GameplayLinks::screens->IsAnyMenuOpen());
+    ASSERT_TRUE(game.RunUntil([&] { return !Menu(game).isOpen; }, 120));
+
+    // A theme the character menu shows stays while it is up and the main menu reopens.
+    auto* builder = Zentrova::Torvella::Themes::ThemeBuilder::instance.get();
+    ASSERT_GE(builder->themes.size(), 2u);
+    const auto shown = builder->themes[1] == builder->PlayerTheme() ? builder->themes[0] : builder->themes[1];
+    builder->setTheme(shown);
+    Menu(game).Open();
+    EXPECT_EQ(builder->currentTheme, shown);
+    EXPECT_EQ(characters->openings, (std::vector<bool>{true, false}));
+    // Closed: the next opening brings the player's own theme back.
+    characters->open = false;
+    Menu(game).Close();
+    ASSERT_TRUE(game.RunUntil([&] { return !Menu(game).isOpen; }, 120));
+    Menu(game).Open();
+    EXPECT_EQ(builder->currentTheme, builder->PlayerTheme());
 }
 
 }  // namespace

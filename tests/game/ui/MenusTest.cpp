@@ -179,6 +179,7 @@ TEST(Menus, ABadScreenIsNamedAndLeftOutWhileTheOthersBuild) {
     EXPECT_TRUE(
         log.Contains("Menu screen not built: content/ui/bad.json: /buttons/Content/Go: expected Start, "
                      "OpenSettings, CloseSettings, CloseHighScore, RateUs, LikeUs, FollowUs, OpenLevelSelect, "
+                     "OpenCharacterMenu, "
                      "CloseLevelSelect, PageLeft, PageRight, Pause, Resume or LeaveRun, found \"Jump\""));
     EXPECT_EQ(made.settings, nullptr);
     EXPECT_EQ(game.scene().Find("Broken"), nullptr);
