@@ -29,6 +29,7 @@
 #include "game/themes/ThemeBuilder.h"
 #include "game/ui/BackButton.h"
 #include "game/ui/CurrencyPanel.h"
+#include "host/AdsManagerInfo.h"
 
 using Zentrova::Framework::Events::EventNames;
 
@@ -102,7 +103,8 @@ std::shared_ptr<Themes::Theme> LevelSelectMenu::CategoryTheme(int category) {
 void LevelSelectMenu::OpenMenu() {
     StopRoutine(closing_);
     closing_ = {};
-    // The ads bridge's interstitial before the level select joins here once the bridge exists.
+    if (AdsManagerInfo* bridge = AdsManagerInfo::Instance) bridge->AddInsertScreenAds([] {});
+    Engine::Log::Info("======================进入挑战关卡选择界面的时候弹出一次插屏广告 ");
     if (CurrencyPanel* panel = CurrencyPanel::instance) panel->Show();
     if (Engine::GameObject* c = content.Get()) c->SetActive(true);
     if (Engine::CanvasGroup* g = canvasGroup.Get()) g->SetInteractable(true).SetBlocksRaycasts(true);

@@ -27,10 +27,11 @@ struct Dir {
 };
 
 // A player's few seconds: the run started from the main menu by key, taps early, late
-// and in a burst, then time for the revive offer after the death to run out before the quit.
+// and in a burst, then time for the revive offer after the death to run out, or for the
+// revived figure's next fall when the video's answer came late, before the quit.
 void WriteScript(const fs::path& file) {
     std::ofstream(file) << "2.0 key LeftShift\n3.1 tap\n3.15 tap\n4.0 tap\n4.9 tap\n6.3 tap\n7.0 tap\n7.4 tap\n"
-                           "20.0 quit\n";
+                           "40.0 quit\n";
 }
 
 nlohmann::json Dump(const fs::path& data) {
@@ -53,7 +54,7 @@ TEST(Replay, PlaysBackToTheSameRecordsFromTheRecordedStore) {
               0);
     // The host answers the end of run's advert after real time, so the frame its answer
     // reaches the game depends on the machine: the replay must take it from the file. The
-    // delay is short because a headless run plays its twenty seconds in a fraction of one:
+    // delay is short because a headless run plays its forty seconds in a fraction of one:
     // a longer one would often land after the game has quit.
     auto recorded = ProgramSupport::Run(
         {"--headless", "--script", (dir.path / "script.txt").string(), "--data-dir", played.string(), "--host-answer",

@@ -253,4 +253,23 @@ TEST(LevelSelect, ClosingEndsInRealTimeWhileTimeStands) {
     EXPECT_FALSE(game.menu->IsClosing());
 }
 
+// The host shows an interstitial before the level select, each time it opens.
+TEST(LevelSelect, EveryOpeningAsksTheHostForOneInterstitial) {
+    Engine::LogCapture log;
+    Pages game;
+    ASSERT_TRUE(game.ok);
+    auto interstitials = [&] {
+        const auto sent = game.platform().nullHost().Sent();
+        return std::count(sent.begin(), sent.end(), std::string(R"({"cmd":"7"})"));
+    };
+    EXPECT_EQ(interstitials(), 1);
+    EXPECT_TRUE(log.Contains("进入挑战关卡选择界面的时候弹出一次插屏广告"));
+    ASSERT_TRUE(game.TapElement("Close"));
+    ASSERT_TRUE(game.RunUntil([] { return GameplayLinks::screens->IsMainMenuOpen(); }, 120));
+    EXPECT_EQ(interstitials(), 1);
+    ASSERT_TRUE(game.TapElement("Levels"));
+    ASSERT_TRUE(game.RunUntil([&] { return game.menu->IsReady(); }, 120));
+    EXPECT_EQ(interstitials(), 2);
+}
+
 }  // namespace

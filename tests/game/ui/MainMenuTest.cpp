@@ -193,6 +193,8 @@ TEST(MainMenu, TheCharacterMenusOpenFromItAndHearOfEveryOpening) {
 
     Menu(game).OpenCharacterMenu();
     EXPECT_TRUE(characters->open);
+    // The host's interstitial before the screen.
+    EXPECT_EQ(game.platform().nullHost().Sent(), std::vector<std::string>{R"({"cmd":"7"})"});
     EXPECT_FALSE(GameplayLinks::screens->IsMainMenuOpen());
     EXPECT_TRUE(GameplayLinks::screens->IsAnyMenuOpen());
     ASSERT_TRUE(game.RunUntil([&] { return !Menu(game).isOpen; }, 120));
