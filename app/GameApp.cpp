@@ -17,6 +17,7 @@
 #include "engine/core/LogFile.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/localization/Localization.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Backend.h"
 #include "engine/platform/DesktopPlatform.h"
@@ -27,6 +28,7 @@
 #include "game/Game.h"
 #include "game/audio/AudioBootstrap.h"
 #include "game/level_manager/LevelsSetup.h"
+#include "game/ui/Lang.h"
 #include "host/DesktopHost.h"
 #include "host/DesktopPublisher.h"
 
@@ -99,8 +101,13 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         ho.logLine = [hostLog](const std::string& line) { *hostLog << line << '\n' << std::flush; };
     }
     Engine::DesktopPlatform platform(po);
-    platform.SetPublisher(std::make_unique<DesktopPublisher>(options.cohort));
+    platform.SetPublisher(std::make_unique<DesktopPublisher>(options.cohort, options.splitTests));
     platform.SetHost(std::make_unique<DesktopHost>(std::move(ho)));
+    // One game per process: the word table and the interface texts take the language asked for.
+    if (!options.language.empty()) {
+        Lang::Instance().isCn = options.language == "zh";
+        Engine::Localization::Main().SetLanguage(options.language == "zh" ? "Chinese" : "English");
+    }
 
     // The backend outlives the scene: the renderer frees its GL objects while the context is current.
     std::unique_ptr<Engine::Backend> backend;
@@ -272,8 +279,9 @@ int RunGame(const Options& given) {
             h.args.push_back(given.args[i]);
         }
         h.seed = given.seed ? *given.seed : std::random_device{}();
-        h.now = given.now ? *ParseIsoDateTime(*given.now)
-                          : static_cast<int64_t>(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
+        h.now = given.now
+                    ? *ParseIsoDateTime(*given.now)
+                    : static_cast<int64_t>(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
         {
             auto store = Engine::Storage::Open(Engine::DesktopPlatform::XdgDataFolder(given.dataDir));
             h.store = store->SnapshotBytes();
