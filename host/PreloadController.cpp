@@ -1,5 +1,8 @@
 #include "host/PreloadController.h"
 
+#include <cstdio>
+#include <string>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -51,10 +54,12 @@ void PreloadController::StartWithoutLoadingScreen() {
     if (!TakeStart("StartWithoutLoadingScreen")) return;
     state_ = State::Activating;
     RemoveOverlay();
-    if (ISceneLoader* loader = Engine::FindService<ISceneLoader>())
+    if (ISceneLoader* loader = Engine::FindService<ISceneLoader>()) {
         loader->LoadScene();
-    else
+        Engine::Log::Info("Boot: the game starts at once, without the loading screen");
+    } else {
         Engine::Log::Error("PreloadController: no game scene to load");
+    }
     state_ = State::Done;
 }
 
@@ -92,7 +97,12 @@ Engine::Routine PreloadController::LoadingSequence() {
     }
 
     state_ = State::Activating;
-    if (op) op->allowSceneActivation = true;
+    if (op) {
+        op->allowSceneActivation = true;
+        char at[32];
+        std::snprintf(at, sizeof at, "%.2f", time().unscaledTime());
+        Engine::Log::Info(std::string("Boot: the game starts at ") + at + " s, after the loading screen");
+    }
     if (PlayAnimationsOnExit) {
         if (auto* tweens = scene().GetSystem<Engine::TweenSystem>()) tweens->PlayBackwards(LoadingScreenTweens);
     } else {
