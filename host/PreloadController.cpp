@@ -71,6 +71,7 @@ void PreloadController::StartWithLoadingScreen() {
 
 Engine::Routine PreloadController::LoadingSequence() {
     wait = 0;
+    const double began = time().unscaledTime();
     ISceneLoader* loader = Engine::FindService<ISceneLoader>();
     op = loader ? loader->LoadSceneAsync() : nullptr;
     if (op)
@@ -93,7 +94,10 @@ Engine::Routine PreloadController::LoadingSequence() {
             break;
         }
         co_await Engine::WaitRealSeconds{0.1f};
-        wait += 0.1f;
+        // The time that really passed: a check comes on the first frame after 0.1 s, so
+        // counting 0.1 per check would keep the screen up longer than its minimum,
+        // the more so the slower the frames.
+        wait = static_cast<float>(time().unscaledTime() - began);
     }
 
     state_ = State::Activating;

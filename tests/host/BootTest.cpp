@@ -166,6 +166,19 @@ TEST(BootTest, TheLoadingScreenStaysItsMinimumTimeThenFadesOut) {
     }
 }
 
+TEST(BootTest, SlowFramesKeepTheScreenUpForItsMinimumNotLonger) {
+    for (double frame : {1.0 / 30.0, 0.07, 0.25}) {
+        SCOPED_TRACE(frame);
+        BootWorld w("Shown", false);
+        w.loader->at = 0;
+        w.controller().Boot();
+        while (!w.loader->activatedAt && w.now() < 10) w.scene.Frame(frame);
+        ASSERT_TRUE(w.loader->activatedAt);
+        EXPECT_GE(*w.loader->activatedAt, 3.0);
+        EXPECT_LT(*w.loader->activatedAt, 3.0 + 0.1 + 2 * frame);
+    }
+}
+
 TEST(BootTest, TheBarHeadsForTheLoadHeldBackByTheMinimumTime) {
     BootWorld w;
     w.RemoveController();
