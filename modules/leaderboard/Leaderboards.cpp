@@ -10,9 +10,7 @@ namespace Zentrova::Module::Leaderboard {
 void Leaderboards::Start() {
     Engine::Settings& store = Engine::Storage::Current().Settings();
     if (store.GetInt(FirstStartup, 1) == 1) store.SetInt(FirstStartup, 0);
-    Engine::Log::Warning(
-        "[Sprocketta-Leaderboard] The platform's game services are not available; "
-        "leaderboards stay on this device");
+    Engine::Log::Warning(std::string(ServicesUnavailable));
 }
 
 void Leaderboards::TryOpenLeaderboard(bool showLeaderboard) {

@@ -2,6 +2,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Routine.h"
 #include "framework/utility/Singleton.h"
@@ -19,6 +20,10 @@ namespace Zentrova::Module::Leaderboard {
 // steps in the log. The manager owns the leaderboards' subscriptions: they end with it.
 class Leaderboards : public Zentrova::Framework::Utility::Singleton<Leaderboards> {
 public:
+    // The warning every start gives while the game services are not connected.
+    static constexpr std::string_view ServicesUnavailable =
+        "[Sprocketta-Leaderboard] The platform's game services are not available; leaderboards stay on this device";
+
     std::string FirstStartup = "Quillo18LeaderboardFirstStartup";
     // A deque: records stay where they are as the list grows, so their subscriptions can
     // point at them.

@@ -16,6 +16,7 @@
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Player.h"
+#include "modules/leaderboard/Leaderboards.h"
 #include "support/GameHarness.h"
 
 namespace TorvellaTest {
@@ -35,9 +36,8 @@ TEST(GameSceneTest, ShippedContentBuildsTheSceneWithoutComplaint) {
         // The expected warnings: no statistics feature in this build, no game services
         // behind the leaderboards.
         if (line.level == Engine::LogLevel::Warning) {
-            EXPECT_TRUE(
-                line.text == "No stat manager found - stats may not be saved or processed!" ||
-                line.text.starts_with("[Sprocketta-Leaderboard] The platform's game services are not available"))
+            EXPECT_TRUE(line.text == "No stat manager found - stats may not be saved or processed!" ||
+                        line.text == Zentrova::Module::Leaderboard::Leaderboards::ServicesUnavailable)
                 << line.text;
         }
     }

@@ -30,9 +30,6 @@ public:
         std::optional<std::filesystem::path> dataFolder;
         // Split-test groups the publisher has stored for the player (test name -> group).
         std::map<std::string, std::string> splitTests;
-        // Where the store lives, so a second game in the test starts from what the first
-        // left; none: in memory.
-        std::optional<std::filesystem::path> dataFolder;
         // Edits the content (a copy of content/ in memory) before the game is built.
         std::function<void(Engine::MemoryContentSource&)> content;
         // The native host the game talks to; none: the platform's recording host, which
@@ -46,7 +43,6 @@ public:
         platform_->dataFolder = setup.dataFolder;
         if (setup.host) platform_->SetHost(setup.host);
         platform_->splitTestGroups = setup.splitTests;
-        platform_->dataFolder = setup.dataFolder;
         if (setup.content) setup.content(platform_->memoryContent());
         if (!setup.printLine) setup.printLine = [this](const std::string& l) { lines.push_back(l); };
         if (!setup.requestQuit) setup.requestQuit = [this] { quitRequested = true; };
