@@ -23,6 +23,7 @@
 #include "game/level_manager/LevelsSetup.h"
 #include "game/rateus/RateUsSetup.h"
 #include "game/ui/Lang.h"
+#include "game/ui/MainMenu.h"
 #include "game/ui/Menus.h"
 #include "host/AdsBridgeSetup.h"
 #include "host/BootSetup.h"
@@ -90,7 +91,12 @@ Game::Game(Engine::Platform& platform, GameOptions options)
          }},
         {"the sound objects", [this] { Audio::CreateAudioObjects(*scene_); }},
         // After the audio objects: the settings switches bind to the mixer groups.
-        {"the menus", [this] { menus_ = UI::BuildMenus(*scene_); }},
+        {"the menus",
+         [this, requestQuit = options.requestQuit] {
+             menus_ = UI::BuildMenus(*scene_);
+             // The quit question's "Yes" ends the program as its window's close does.
+             if (menus_.mainMenu) menus_.mainMenu->quitApplication = requestQuit;
+         }},
         {"the second chance",
          [this] {
              // Over the menus, on their canvas (or one of its own when the menus are missing).

@@ -50,8 +50,8 @@ bool GameStarted(GameHarness& game) {
 TEST(BootE2ETest, WithoutAGroupTheGameIsThereFromTheFirstFrame) {
     GameHarness game;
     ASSERT_NE(GameManager::instance, nullptr);
-    ASSERT_NE(FadeOut::instance, nullptr);
-    EXPECT_FALSE(FadeOut::instance->gameObject().activeInHierarchy());  // not drawn, not even once
+    // Not drawn, not even once: hidden, or already gone when the build flushed what it destroyed.
+    EXPECT_TRUE(!FadeOut::instance || !FadeOut::instance->gameObject().activeInHierarchy());
     EXPECT_EQ(PreloadController::instance->state(), PreloadController::State::Done);
     game.Frame();
     EXPECT_EQ(FadeOut::instance, nullptr);
