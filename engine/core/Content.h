@@ -80,17 +80,33 @@ public:
     std::vector<JsonReader> Elements() const;                         // this value as array
     std::vector<std::pair<std::string, JsonReader>> Members() const;  // this value as object
 
+    // The value under `key`, whatever its kind; fails when it is missing.
+    JsonReader At(std::string_view key) const;
+
     // Reads this value itself.
-    float AsFloat() const;
+    bool AsBool() const;
     int AsInt() const;
+    float AsFloat() const;
+    double AsDouble() const;
     std::string AsString() const;
+    glm::vec2 AsVec2() const;
+    glm::vec3 AsVec3() const;
+    glm::vec4 AsColor() const;
 
     [[noreturn]] void Fail(std::string_view key, std::string_view expected, std::string_view found) const;
     [[noreturn]] void FailHere(std::string_view expected) const;
+    // The error lines Fail and FailHere throw, for code that collects them instead.
+    std::string ErrorAt(std::string_view key, std::string_view expected, std::string_view found) const;
+    std::string ErrorHere(std::string_view expected, std::string_view found) const;
+    std::string ErrorHere(std::string_view expected) const;
+    // "content/levels/slow.json: /levels/3".
+    std::string Where() const;
     static std::string Describe(const nlohmann::json& v);
     static glm::vec4 ParseColor(const nlohmann::json& v, bool& ok);
 
 private:
+    // Whether the key is there; fails when this value is not an object.
+    bool Present(std::string_view key) const;
     const nlohmann::json* Get(std::string_view key, bool required, std::string_view expected) const;
     std::string KeyPath(std::string_view key) const;
     const nlohmann::json* j_;

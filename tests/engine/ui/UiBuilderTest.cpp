@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Log.h"
 #include "engine/localization/LocalizedText.h"
 #include "engine/tween/TweenSystem.h"
@@ -135,13 +136,14 @@ TEST(UiBuilderTest, InterfacePropertiesCanBeTweened) {
     Engine::Image* img = w.Box("Badge", {0, 0}, {100, 100});
     auto* group = img->gameObject().AddComponent<Engine::CanvasGroup>();
     auto& tweens = Engine::TweenSystem::Of(w.scene);
+    Engine::ContentErrors errors;
     int loaded = tweens.LoadAuthored(json::parse(R"([
         {"id": "in", "target": "Badge", "property": "anchoredPosition", "to": [0, 400], "duration": 0.5, "ease": "Linear"},
         {"id": "fade", "target": "Badge", "property": "alpha", "to": 0.25, "duration": 0.5, "ease": "Linear"},
         {"id": "ring", "target": "Badge", "property": "fillAmount", "from": 0, "to": 1, "duration": 0.5, "ease": "Linear"}
     ])"),
-                                     w.scene);
-    EXPECT_EQ(loaded, 3);
+                                     w.scene, "tweens.json", errors);
+    EXPECT_EQ(loaded, 3) << errors.Text();
     img->SetFillMethod(Engine::FillMethod::Radial360);
     w.Frame(15);  // a quarter second
     EXPECT_NEAR(img->rectTransform()->anchoredPosition().y, 200, 15);
