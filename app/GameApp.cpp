@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/ScriptPlayer.h"
+#include "engine/core/ContentReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogFile.h"
 #include "engine/core/Random.h"
@@ -109,6 +110,15 @@ int RunScene(const Options& options) {
         Engine::App app(scene, *backend, *input);
         appRef = &app;
         Engine::App::InstallSignalHandlers();
+
+        // Content the game cannot be played without was wrong: its lines are above.
+        const Engine::ContentReport& content = Engine::ContentReport::Of(scene);
+        if (content.HasFatal()) {
+            std::fprintf(stderr, "torvella: %zu content error%s; the game does not start\n", content.fatal().size(),
+                         content.fatal().size() == 1 ? "" : "s");
+            if (window) render->DisableGraphics();
+            return 2;
+        }
 
         const double frameTime = 1.0 / options.fps;
         double firstFrameAt = -1;

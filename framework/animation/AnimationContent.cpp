@@ -50,13 +50,10 @@ const Engine::Fields<ZentrovaAnimationWrapper>& AnimationContent::EntryFields() 
     return fields;
 }
 
-std::optional<AnimationContent::CurveSet> AnimationContent::ReadCurves(const Engine::JsonReader& r,
-                                                                       Engine::ContentErrors& errors) {
+AnimationContent::CurveSet AnimationContent::ReadCurves(const Engine::JsonReader& r, Engine::ContentErrors& errors) {
     CurveSet curves;
-    const size_t before = errors.size();
     const Engine::FieldContext ctx{errors};
     errors.Guard(r, [&] { Engine::FieldValue<CurveSet>::Read(r, curves, ctx); });
-    if (errors.size() != before) return std::nullopt;
     return curves;
 }
 

@@ -32,8 +32,9 @@ public:
     AnimationContent() = delete;
 
     static const Engine::Fields<ZentrovaAnimationWrapper>& EntryFields();
-    // Reads {"name": curve, ...}; nothing when a curve is wrong (its lines in `errors`).
-    static std::optional<CurveSet> ReadCurves(const Engine::JsonReader& r, Engine::ContentErrors& errors);
+    // Reads {"name": curve, ...}. A curve that is wrong (its lines in `errors`)
+    // keeps its name with an empty curve, so the entries naming it still read.
+    static CurveSet ReadCurves(const Engine::JsonReader& r, Engine::ContentErrors& errors);
     // The entry, animating `object`; null when it is wrong (its lines in `errors`).
     static WrapperPtr ReadEntry(const Engine::JsonReader& r, const CurveSet& curves, Engine::GameObject* object,
                                 Engine::ContentErrors& errors);

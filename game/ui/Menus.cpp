@@ -207,7 +207,13 @@ MenuScreenBase* BuildScreen(Engine::Scene& scene, Engine::Transform& canvas, con
             Engine::GameObject* target = nullptr;
             if (!errors.Guard(at, [&] { target = Find<Engine::GameObject>(at.At("path"), inScreen); })) continue;
             auto entry = AnimationContent::ReadEntry(*a.entry, curves, target, errors);
-            if (entry) byId[a.id] = target->AddComponent<ZentrovaAnimator>(entry, a.id);
+            // A wrong entry still gets its animator (the screen is dropped anyway), so
+            // what names it reads without a second error.
+            if (!entry) {
+                entry = std::make_shared<Framework::ZentrovaAnimationWrapper>();
+                entry->objectToLerp = target;
+            }
+            byId[a.id] = target->AddComponent<ZentrovaAnimator>(entry, a.id);
         }
         auto lookup = [&](const JsonReader& where) -> ZentrovaAnimator* {
             auto found = byId.find(where.AsString());
@@ -348,8 +354,7 @@ MenuObjects BuildMenusFrom(Engine::Scene& scene, const std::string& menusFile) {
     AnimationContent::CurveSet curves;
     if (!file.curves.empty())
         if (std::optional<nlohmann::json> j = Engine::Content::LoadChecked(file.curves, errors))
-            if (auto read = AnimationContent::ReadCurves(JsonReader(*j, Engine::Content::Name(file.curves)), errors))
-                curves = std::move(*read);
+            curves = AnimationContent::ReadCurves(JsonReader(*j, Engine::Content::Name(file.curves)), errors);
     Engine::GameObject* canvasObject = nullptr;
     errors.Guard(*file.canvas, [&] { canvasObject = Engine::UiBuilder::Build(*file.canvas, scene); });
     made.canvas = canvasObject ? canvasObject->GetComponent<Engine::Canvas>() : nullptr;
