@@ -3,12 +3,12 @@
 #include "engine/core/ContentErrors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Services.h"
 
 namespace Engine {
 
 ContentReport& ContentReport::Of(Scene& scene) {
-    if (ContentReport* r = scene.GetSystem<ContentReport>()) return *r;
-    return *scene.AddSystem<ContentReport>();
+    return scene.services().Own<ContentReport>();
 }
 
 void ContentReport::Fatal(const ContentErrors& errors) {

@@ -4,8 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/SceneSystem.h"
-
 namespace Engine {
 
 class ContentErrors;
@@ -15,8 +13,8 @@ class Scene;
 // be played without is fatal: the program prints its lines and stops with
 // exit code 2 once the game is built. Content with a sane default is logged
 // with what the game does instead, and play goes on. Each line is logged
-// once, however often a file is read.
-class ContentReport : public SceneSystem {
+// once, however often a file is read. One per scene, owned by its services.
+class ContentReport {
 public:
     static ContentReport& Of(Scene& scene);
 
