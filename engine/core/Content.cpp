@@ -109,8 +109,16 @@ std::string JsonReader::Describe(const nlohmann::json& v) {
             return "null";
         case nlohmann::json::value_t::object:
             return "an object";
-        case nlohmann::json::value_t::array:
-            return v.empty() ? "an empty list" : "an array";
+        case nlohmann::json::value_t::array: {
+            if (v.empty()) return "an empty list";
+            // A short list of numbers (a colour, a position) is shown as it is.
+            const bool numbers =
+                v.size() <= 4 && std::all_of(v.begin(), v.end(), [](const auto& e) { return e.is_number(); });
+            if (!numbers) return "an array";
+            std::string out = "an array [";
+            for (size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + v[i].dump();
+            return out + "]";
+        }
         case nlohmann::json::value_t::string:
             return "the text " + v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         case nlohmann::json::value_t::boolean:

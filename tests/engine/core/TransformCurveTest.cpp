@@ -95,8 +95,9 @@ TEST(CurveTest, MistakesAreOneLineWithThePath) {
     };
     const Case cases[] = {
         {R"({"keys": []})", "c.json: /keys: expected at least one key, found an empty list"},
-        {R"({"keys": [[0]]})", "c.json: /keys/0: expected [time, value, inTangent?, outTangent?], found an array"},
-        {R"({"keys": [[0, 0, [1, 2]]]})", "c.json: /keys/0/2: expected a number, \"inf\" or \"step\", found an array"},
+        {R"({"keys": [[0]]})", "c.json: /keys/0: expected [time, value, inTangent?, outTangent?], found an array [0]"},
+        {R"({"keys": [[0, 0, [1, 2]]]})",
+         "c.json: /keys/0/2: expected a number, \"inf\" or \"step\", found an array [1, 2]"},
         {R"({"keys": [[0, "up"]]})", "c.json: /keys/0/1: expected a number, found the text \"up\""},
         {R"({"keys": [[0, 1]], "preWrap": "bounce"})",
          "c.json: /preWrap: expected one of clamp, once, loop, pingpong, found the text \"bounce\""},
