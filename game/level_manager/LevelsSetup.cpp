@@ -77,8 +77,8 @@ void BuildPanel(Engine::Scene& scene, LevelingManager& leveling, Engine::Content
     PanelFile file;
     if (!PanelFile::AuthoredFields().Apply(Engine::JsonReader(*j, Engine::Content::Name(kPanelFile)), file, errors))
         return;
-    Engine::GameObject* root = nullptr;
-    if (!errors.Guard(*file.panel, [&] { root = Engine::UiBuilder::Build(*file.panel, scene); })) return;
+    Engine::GameObject* root = Engine::UiBuilder::Build(*file.panel, scene, nullptr, errors);
+    if (!root) return;
     const Engine::FieldContext inPanel{errors, nullptr, root};
     if (!LevelingManager::AuthoredFields().Apply(*file.parts, leveling, inPanel)) return;
     // Each tween sits on the element it names.

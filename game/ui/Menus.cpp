@@ -184,8 +184,8 @@ MenuScreenBase* BuildScreen(Engine::Scene& scene, Engine::Transform& canvas, con
     ScreenFile sf;
     if (!ScreenFile::AuthoredFields().Apply(r, sf, errors)) return nullptr;
 
-    Engine::GameObject* root = nullptr;
-    if (!errors.Guard(*sf.layout, [&] { root = Engine::UiBuilder::Build(*sf.layout, scene, &canvas); })) return nullptr;
+    Engine::GameObject* root = Engine::UiBuilder::Build(*sf.layout, scene, &canvas, errors);
+    if (!root) return nullptr;
     const FieldContext inScreen{errors, &curves, root};
     MenuScreenBase* screen = nullptr;
     errors.Guard(r, [&] {
@@ -355,8 +355,7 @@ MenuObjects BuildMenusFrom(Engine::Scene& scene, const std::string& menusFile) {
     if (!file.curves.empty())
         if (std::optional<nlohmann::json> j = Engine::Content::LoadChecked(file.curves, errors))
             curves = AnimationContent::ReadCurves(JsonReader(*j, Engine::Content::Name(file.curves)), errors);
-    Engine::GameObject* canvasObject = nullptr;
-    errors.Guard(*file.canvas, [&] { canvasObject = Engine::UiBuilder::Build(*file.canvas, scene); });
+    Engine::GameObject* canvasObject = Engine::UiBuilder::Build(*file.canvas, scene, nullptr, errors);
     made.canvas = canvasObject ? canvasObject->GetComponent<Engine::Canvas>() : nullptr;
     if (canvasObject && !made.canvas) errors.Add(file.canvas->ErrorHere("an element with a canvas", "one without"));
     if (!made.canvas) {
