@@ -71,8 +71,8 @@ struct CameraSection {
     Engine::GameObject* object = nullptr;
     Engine::Camera* camera = nullptr;
     CameraFollow* follow = nullptr;
-    std::string tweens;
-    Section score;
+    std::string tweens{};
+    Section score{};
 
     static const Fields<CameraSection>& AuthoredFields() {
         using C = CameraSection;

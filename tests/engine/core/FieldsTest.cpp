@@ -166,7 +166,7 @@ TEST(FieldsTest, IncludedFieldsReferencesAndCopies) {
     struct Section {
         Engine::GameObject* object = nullptr;
         Engine::Camera* camera = nullptr;
-        Engine::Weak<Engine::Camera> eye;
+        Engine::Weak<Engine::Camera> eye{};
     };
     const auto fields = Fields<Section>()
                             .Include([](Section& s) { return s.object; }, Engine::GameObject::AuthoredFields())
