@@ -21,12 +21,6 @@ namespace {
 using ContentTest::DamagedContent;
 using TorvellaTest::GameHarness;
 
-// Sound descriptions have a reader of their own, whose problems are the audio
-// runtime's log lines.
-bool SoundFile(const std::string& file) {
-    return file.rfind("sounds/", 0) == 0;
-}
-
 // What a content check sees of one built game: every line of its report, and the
 // rewards read as the features that hand them out will read them.
 struct Built {
@@ -55,10 +49,8 @@ TEST(ContentFilesTest, TheGameBuildsFromEveryFileWithoutAContentError) {
     EXPECT_TRUE(built.fatal.empty()) << built.fatal.Text();
     EXPECT_TRUE(built.tolerated.empty()) << built.tolerated.Text();
     const std::vector<std::string> reads = built.game->platform().memoryContent().Reads();
-    for (const std::string& file : ShippedFiles()) {
-        if (SoundFile(file)) continue;
+    for (const std::string& file : ShippedFiles())
         EXPECT_NE(std::find(reads.begin(), reads.end(), file), reads.end()) << file << " is read by no loader";
-    }
 }
 
 // Every file is read with its fields checked: a key nobody declared, added at the top
@@ -67,7 +59,6 @@ class EveryFileTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EveryFileTest, AnUnknownKeyIsOneLineNamingTheFile) {
     const std::string file = GetParam();
-    if (SoundFile(file)) GTEST_SKIP() << "read by the audio runtime";
     Built built([&](Engine::MemoryContentSource& c) {
         DamagedContent added{"", file.c_str(), "/zzNotAField", "1", ""};
         c.Put(file, ContentTest::Damage(*c.Read(file), added));

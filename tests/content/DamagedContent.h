@@ -75,6 +75,13 @@ inline const DamagedContent kDamagedContent[] = {
      "content/ui/front_menu.json: /animations/0/entry/loops: expected -1 (for ever) or a count of plays, found -2"},
     {"WordsWrongType", "localization/menus.json", "/terms/0/English", "5",
      "content/localization/menus.json: /terms/0/English: expected a text, found 5", false},
+    // Sound descriptions: a sound in error is left out, the game plays on.
+    {"SoundOutOfRange", "sounds/sounds.json", "/sounds/0/volume", "1.5",
+     "content/sounds/sounds.json: /sounds/0/volume: expected a number in 0..1, found 1.5", false},
+    {"MusicWrongType", "sounds/music.json", "/music/0/tempo", "\"fast\"",
+     "content/sounds/music.json: /music/0/tempo: expected a number, found the text \"fast\"", false},
+    {"MixerMisspeltKey", "sounds/mixer.json", "/mixer/0/volme", "0",
+     "content/sounds/mixer.json: /mixer/0/volme: expected a known field (did you mean \"volume\"?), found an unknown key", false},
     // Statistics and prices.
     {"StatsWrongValue", "stats/stats.json", "/stats/0/statType", "\"Sum\"",
      "content/stats/stats.json: /stats/0/statType: expected one of Average, AverageTop, Current, Top, Total, found the text \"Sum\""},
