@@ -93,14 +93,14 @@ std::vector<std::string> AllFiles() {
 }  // namespace Content
 
 JsonReader::JsonReader(const nlohmann::json& j, std::string file, std::string path)
-    : j_(&j), file_(std::move(file)), path_(std::move(path)) {}
+    : j_(&j), file_(std::make_shared<const std::string>(std::move(file))), path_(std::move(path)) {}
 
 std::string JsonReader::KeyPath(std::string_view key) const {
     return path_ + "/" + std::string(key);
 }
 
 std::string JsonReader::Where() const {
-    return file_ + ": " + (path_.empty() ? "/" : path_);
+    return *file_ + ": " + (path_.empty() ? "/" : path_);
 }
 
 std::string JsonReader::Describe(const nlohmann::json& v) {
@@ -129,7 +129,7 @@ std::string JsonReader::Describe(const nlohmann::json& v) {
 }
 
 std::string JsonReader::ErrorAt(std::string_view key, std::string_view expected, std::string_view found) const {
-    return file_ + ": " + KeyPath(key) + ": expected " + std::string(expected) + ", found " + std::string(found);
+    return *file_ + ": " + KeyPath(key) + ": expected " + std::string(expected) + ", found " + std::string(found);
 }
 
 std::string JsonReader::ErrorHere(std::string_view expected, std::string_view found) const {
@@ -332,7 +332,7 @@ std::vector<JsonReader> JsonReader::Elements() const {
     if (!j_->is_array()) FailHere("a list");
     std::vector<JsonReader> out;
     out.reserve(j_->size());
-    for (size_t i = 0; i < j_->size(); ++i) out.emplace_back((*j_)[i], file_, path_ + "/" + std::to_string(i));
+    for (size_t i = 0; i < j_->size(); ++i) out.push_back(Below((*j_)[i], path_ + "/" + std::to_string(i)));
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <glm/glm.hpp>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -52,9 +53,13 @@ std::vector<std::string> AllFiles();
 class JsonReader {
 public:
     JsonReader(const nlohmann::json& j, std::string file, std::string path = "");
+    // A value below this one, at `path` of the same file (no lookup, no checks).
+    JsonReader Below(const nlohmann::json& value, std::string path) const {
+        return JsonReader(value, file_, std::move(path));
+    }
 
     const nlohmann::json& json() const { return *j_; }
-    const std::string& file() const { return file_; }
+    const std::string& file() const { return *file_; }
     const std::string& path() const { return path_; }
     bool Has(std::string_view key) const;
 
@@ -110,7 +115,10 @@ private:
     const nlohmann::json* Get(std::string_view key, bool required, std::string_view expected) const;
     std::string KeyPath(std::string_view key) const;
     const nlohmann::json* j_;
-    std::string file_;
+    JsonReader(const nlohmann::json& j, std::shared_ptr<const std::string> file, std::string path)
+        : j_(&j), file_(std::move(file)), path_(std::move(path)) {}
+    // Shared by every reader of one file: readers are made for every value read.
+    std::shared_ptr<const std::string> file_;
     std::string path_;
 };
 

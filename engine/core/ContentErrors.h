@@ -24,7 +24,18 @@ public:
     // any other exception) becomes a line naming `where`, and false comes back.
     template <class Fn>
     bool Guard(const JsonReader& where, Fn&& read) {
-        return Guard(where.Where(), std::forward<Fn>(read));
+        // The place is spelt out only when something went wrong: guards run for every value read.
+        try {
+            read();
+            return true;
+        } catch (const ContentError& e) {
+            Add(e.what());
+        } catch (const nlohmann::json::exception& e) {
+            Add(where.Where() + ": " + e.what());
+        } catch (const std::exception& e) {
+            Add(where.Where() + ": " + e.what());
+        }
+        return false;
     }
     template <class Fn>
     bool Guard(std::string_view where, Fn&& read) {

@@ -553,11 +553,12 @@ private:
         e.key = key;
         e.read = [key, get, set, checks = std::make_tuple(std::move(checks)...)](const JsonReader& parent, T& obj,
                                                                                  const FieldContext& ctx) {
-            if (!parent.Has(key)) {
+            const auto found = parent.json().find(key);
+            if (found == parent.json().end()) {
                 if (required) ctx.errors.Add(parent.ErrorAt(key, FieldValue<V>::What(), "nothing (missing)"));
                 return;
             }
-            const JsonReader at = parent.At(key);
+            const JsonReader at = parent.Below(*found, parent.path() + "/" + key);
             // Compound values (records, lists of them) start from what the object holds.
             V value = get(obj);
             const size_t before = ctx.errors.size();
