@@ -5,10 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 
+#include "app/Replay.h"
 #include "app/ScriptPlayer.h"
+#include "engine/core/Content.h"
 #include "engine/core/ContentReport.h"
+#include "engine/core/ContentSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogFile.h"
 #include "engine/core/Random.h"
@@ -22,17 +26,33 @@
 #include "engine/storage/Storage.h"
 #include "game/Game.h"
 #include "game/audio/AudioBootstrap.h"
+#include "game/level_manager/LevelsSetup.h"
 #include "host/DesktopPublisher.h"
 
 namespace Torvella {
 
 namespace {
 
+// A fresh folder for a replay's store, removed afterwards.
+struct TempDataFolder {
+    TempDataFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "torvella-replay-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempDataFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    TempDataFolder(const TempDataFolder&) = delete;
+    TempDataFolder& operator=(const TempDataFolder&) = delete;
+    std::filesystem::path path;
+};
+
 double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-int RunScene(const Options& options) {
+int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeader* record) {
     const auto launched = std::chrono::steady_clock::now();
 
     ScriptPlayer script;
@@ -47,6 +67,20 @@ int RunScene(const Options& options) {
                      "torvella: --screenshot needs a window; run it without --headless (under Xvfb on a server)\n");
         return 2;
     }
+
+    Engine::DesktopPlatform::Options po;
+    po.dataDir = options.dataDir;
+    po.headless = options.headless;
+    // A level that the content does not have is a bad option value, refused before anything opens.
+    if (!options.level.empty()) {
+        Engine::FolderContentSource content(po.contentDir.empty() ? Engine::Content::Root() : po.contentDir);
+        if (std::string error = Zentrova::Torvella::CheckLevelOption(content, options.level); !error.empty()) {
+            std::fprintf(stderr, "torvella: --level %s: %s (see --help)\n", options.level.c_str(), error.c_str());
+            return 2;
+        }
+    }
+    Engine::DesktopPlatform platform(po);
+    platform.SetPublisher(std::make_unique<DesktopPublisher>(options.cohort));
 
     // The backend outlives the scene: the renderer frees its GL objects while the context is current.
     std::unique_ptr<Engine::Backend> backend;
@@ -72,11 +106,6 @@ int RunScene(const Options& options) {
         backend = std::move(sdl);
     }
 
-    Engine::DesktopPlatform::Options po;
-    po.dataDir = options.dataDir;
-    po.headless = options.headless;
-    Engine::DesktopPlatform platform(po);
-    platform.SetPublisher(std::make_unique<DesktopPublisher>(options.cohort));
     if (window) window->SetLifecycleQueue(&platform.LifecycleEvents());
 
     int code = 0;
@@ -107,9 +136,14 @@ int RunScene(const Options& options) {
         Engine::Input* input = &game.input();
         Engine::RenderSystem* render = &game.render();
 
-        Engine::App app(scene, *backend, *input);
+        // A replay feeds its own input and times; a recording watches ours.
+        std::unique_ptr<Engine::Backend> wrapped;
+        if (replay)
+            wrapped = std::make_unique<ReplayPlayer>(*replay, *backend);
+        else if (record)
+            if (!(wrapped = ReplayRecorder::Create(options.record, *record, *backend, *input))) return 1;
+        Engine::App app(scene, wrapped ? *wrapped : *backend, *input);
         appRef = &app;
-        Engine::App::InstallSignalHandlers();
 
         // Content the game cannot be played without was wrong: its lines are above.
         const Engine::ContentReport& content = Engine::ContentReport::Of(scene);
@@ -125,7 +159,7 @@ int RunScene(const Options& options) {
         bool screenshotTaken = false;
         std::vector<std::string> dueShots;
         app.beforeFrame = [&](uint64_t) {
-            if (options.script.empty()) return;
+            if (options.script.empty() || replay) return;
             auto due = script.Feed(*input, scene.time().unscaledTime() + frameTime);
             for (auto& s : due.screenshots) dueShots.push_back(s);
             if (due.quit) app.RequestQuit();
@@ -158,19 +192,93 @@ int RunScene(const Options& options) {
         }
         if (window) render->DisableGraphics();
         appRef = nullptr;
+        // The recording ends (its last line written) before the input it listens to goes.
+        wrapped.reset();
     }
     return code;
 }
 
 }  // namespace
 
-int RunGame(const Options& options) {
+// A replay's own options, with what may differ when it is played back (where it is
+// shown, where its store goes, what is measured) taken from this command line.
+std::optional<Options> ReplayOptions(const Options& current, const ReplayFile& replay, std::string& error) {
+    Options o;
+    if (auto e = ParseOptions(replay.header.args, o)) {
+        error = "torvella: --replay " + current.replay + ": its options do not parse: " + *e;
+        return std::nullopt;
+    }
+    o.replay = current.replay;
+    o.record.clear();
+    o.script.clear();  // its input is in the replay
+    o.screenshot = current.screenshot;
+    o.screenshotAt = current.screenshotAt;
+    o.headless = current.headless;
+    o.realtime = current.realtime;
+    o.stats = current.stats;
+    o.mute = current.mute || o.mute;
+    o.dataDir = current.dataDir;
+    if (!current.logLevel.empty()) o.logLevel = current.logLevel;
+    o.seed = replay.header.seed;
+    o.now = FormatIsoDateTimeUtc(replay.header.now);
+    return o;
+}
+
+int RunGame(const Options& given) {
+    // Recording pins everything that would differ between two runs: the seed, the clock
+    // and the store the game starts from.
+    Options options = given;
+    std::optional<ReplayFile> replay;
+    std::optional<ReplayHeader> record;
+    std::optional<TempDataFolder> replayFolder;
+    if (!given.replay.empty()) {
+        std::string error;
+        replay = ReplayFile::Load(given.replay, error);
+        if (!replay) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        auto o = ReplayOptions(given, *replay, error);
+        if (!o) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        options = *o;
+        if (options.dataDir.empty()) options.dataDir = replayFolder.emplace().path.string();
+        if (!Engine::Storage::WriteSnapshot(options.dataDir, replay->header.store)) {
+            std::fprintf(stderr, "torvella: --replay: the store cannot be written to %s\n", options.dataDir.c_str());
+            return 1;
+        }
+    } else if (!given.record.empty()) {
+        ReplayHeader h;
+        for (size_t i = 0; i < given.args.size(); ++i) {
+            if (given.args[i] == "--record") {
+                ++i;
+                continue;
+            }
+            h.args.push_back(given.args[i]);
+        }
+        h.seed = given.seed ? *given.seed : std::random_device{}();
+        h.now = given.now
+                    ? *ParseIsoDateTime(*given.now)
+                    : static_cast<int64_t>(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
+        {
+            auto store = Engine::Storage::Open(Engine::DesktopPlatform::XdgDataFolder(given.dataDir));
+            h.store = store->SnapshotBytes();
+        }
+        options.seed = h.seed;
+        options.now = FormatIsoDateTimeUtc(h.now);
+        record = std::move(h);
+    }
+
     if (!options.logLevel.empty()) {
         Engine::LogLevel level;
         Engine::Log::ParseLevel(options.logLevel, level);
         Engine::Log::SetConsoleLevel(level);
     }
     if (options.seed) Engine::Random::Global().Seed(*options.seed);
+    // Before the store opens: a quit signal must reach a statement that is running.
+    Engine::App::InstallSignalHandlers();
 
     // The player's log, beside the store, for bug reports.
     std::unique_ptr<Engine::LogFile> logFile;
@@ -188,7 +296,7 @@ int RunGame(const Options& options) {
         std::fputs((storage->DumpJson() + "\n").c_str(), stdout);
         return 0;
     }
-    return RunScene(options);
+    return RunScene(options, replay ? &*replay : nullptr, record ? &*record : nullptr);
 }
 
 }  // namespace Torvella

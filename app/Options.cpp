@@ -25,7 +25,7 @@ Options:
   --fps N                frames per second (default 60)
   --log-level L          info, warning or error (default info)
   --dump-saves           print every stored setting and save value as JSON, then exit
-  --autoplay N           a bot plays N endless runs and prints one JSON line per run
+  --autoplay N           a bot plays N runs (of the --level when one is given), one JSON line per run
   --script FILE          timed input lines: "1.25 tap", "3.0 key Escape", "4.5 screenshot out.png", "9.0 quit"
   --screenshot FILE      render, save a PNG at --at SECONDS (default 1), then quit
   --at SECONDS           when --screenshot is taken
@@ -37,6 +37,8 @@ Options:
   --mute                 no sound
   --tower N              blocks in each endless tower (for measuring tall towers)
   --icon DIR             render the game's icon (torvella-16.png ... torvella-256.png) into DIR, then quit
+  --record FILE          write a replay of this game (options, seed, clock, store, every input) for a bug report
+  --replay FILE          play a replay back; --screenshot/--at, --data-dir, --headless and --stats still apply
 )";
 }
 
@@ -96,7 +98,17 @@ std::optional<int64_t> ParseIsoDateTime(const std::string& text) {
     return static_cast<int64_t>(t);
 }
 
+std::string FormatIsoDateTimeUtc(int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return text;
+}
+
 std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Options& o) {
+    o.args = args;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) -> bool {
@@ -161,6 +173,12 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
             o.cohort = v;
         } else if (a == "--tower") {
             if (!value(v) || !ParseInt(v, o.towerBlocks, 1, 100000)) return bad("a whole number from 1 to 100000");
+        } else if (a == "--record") {
+            if (!value(v) || v.empty()) return bad("a file");
+            o.record = v;
+        } else if (a == "--replay") {
+            if (!value(v) || v.empty()) return bad("a file");
+            o.replay = v;
         } else if (a == "--icon") {
             if (!value(v) || v.empty()) return bad("a folder");
             o.iconDir = v;
@@ -172,6 +190,7 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
         }
     }
     if (!o.screenshot.empty() && o.screenshotAt < 0) o.screenshotAt = 1.0;
+    if (!o.record.empty() && !o.replay.empty()) return std::string("torvella: --record and --replay cannot go together");
     return std::nullopt;
 }
 

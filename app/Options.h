@@ -30,6 +30,9 @@ struct Options {
     bool mute = false;
     int towerBlocks = 0;  // 0: the authored endless tower height
     std::string iconDir;  // render the game's icon at the icon theme's sizes into this folder
+    std::string record;   // write a replay of this game to this file
+    std::string replay;   // play this replay back
+    std::vector<std::string> args;  // the command line as given
 };
 
 // Returns an error message, or nothing when the line was understood.
@@ -37,5 +40,7 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
 std::string UsageText();
 // "2026-12-23T10:30:00" (local time) or with a trailing "Z" (UTC); seconds optional.
 std::optional<int64_t> ParseIsoDateTime(const std::string& text);
+// Seconds since the epoch as "2026-12-23T09:30:00Z".
+std::string FormatIsoDateTimeUtc(int64_t seconds);
 
 }  // namespace Torvella

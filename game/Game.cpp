@@ -54,7 +54,7 @@ Game::Game(Engine::Platform& platform, GameOptions options)
     if (options.beforeBuild) options.beforeBuild(scene);
 
     BuildGameScene(scene, options);
-    BuildLevels(scene, options.level);
+    levelError_ = BuildLevels(scene, options.level);
     BuildStatsAndCurrency(scene);
     // After the camera exists: the marker popups hang on it.
     Gameplay::BuildScoreMarkers(scene);

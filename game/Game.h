@@ -60,6 +60,9 @@ public:
     Engine::Platform& platform() { return platform_; }
     // The menus as built (null where content left a screen out).
     const UI::MenuObjects& menus() const { return menus_; }
+    // Why the preset level asked for (GameSetup::level) cannot be played, in one line;
+    // empty when it can, or none was asked for. Nothing starts then.
+    const std::string& levelError() const { return levelError_; }
 
 private:
     Engine::Platform& platform_;
@@ -69,6 +72,7 @@ private:
     Engine::Input* input_ = nullptr;
     Engine::RenderSystem* render_ = nullptr;
     UI::MenuObjects menus_;
+    std::string levelError_;
 };
 
 }  // namespace Zentrova::Torvella

@@ -370,6 +370,7 @@ void BuildGameScene(Engine::Scene& scene, const GameSetup& setup) {
     if (managers.chunksManager) ChunksSection::AuthoredFields().Apply(*managers.chunksManager, chunks, ctx);
     chunks.manager->chunksContainer = scene.CreateObject(chunks.container);
     chunks.manager->scoreCounter = score;
+    builder->scoreCounter = score;
 
     auto* gm = managerObject->AddComponent<GameManager>();
     if (managers.gameManager) GameManager::AuthoredFields().Apply(*managers.gameManager, *gm, ctx);

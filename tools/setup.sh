@@ -8,6 +8,7 @@ TORVELLA_PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libglm-dev libstb-dev libbullet-dev
   libopenal-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libfuzzer-14-dev
   xvfb xauth libgl1-mesa-dri dpkg-dev
   fonts-wqy-microhei fonts-dejavu-core fonts-comfortaa
 )
@@ -36,5 +37,5 @@ torvella_build() {
   if [ ! -f "build/$preset/build.ninja" ]; then
     cmake --preset "$preset" >/dev/null
   fi
-  cmake --build "build/$preset"
+  cmake --build --preset "$preset"
 }

@@ -21,8 +21,8 @@ class Collider;
 // default: a component never has to call its base.
 //
 // Lifecycle: Awake once when the object is first active; OnEnable each time
-// it becomes enabled and active; Start once before its first FixedUpdate or
-// Update; OnDisable when disabled, deactivated or before destruction;
+// it becomes enabled and active; Start once before its first InputUpdate,
+// FixedUpdate or Update; OnDisable when disabled, deactivated or before destruction;
 // OnDestroy once at the end of the frame in which it was destroyed.
 //
 // Routines started on a component are owned by it: they stop when it is
@@ -65,12 +65,16 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    // The base versions of the three per-frame hooks note that they were not
+    // The base versions of the four per-frame hooks note that they were not
     // overridden, and the scene stops calling them: a resting block that has
     // no Update costs nothing per frame.
     virtual void Update() { unusedHooks_ |= 1u; }
     virtual void FixedUpdate() { unusedHooks_ |= 2u; }
     virtual void LateUpdate() { unusedHooks_ |= 4u; }
+    // Once per frame right after input is read, before the physics steps: where a
+    // press turns into an action, so the action already moves things in this
+    // frame's steps.
+    virtual void InputUpdate() { unusedHooks_ |= 8u; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnCollisionEnter(const Collision&) {}
@@ -95,7 +99,7 @@ private:
     bool started_ = false;
     bool live_ = false;  // OnEnable has run without a matching OnDisable
     bool destroyed_ = false;
-    int hookSlot_[3] = {-1, -1, -1};
+    int hookSlot_[4] = {-1, -1, -1, -1};
     int pendingStartSlot_ = -1;  // index in the scene's pending-Start list
     unsigned unusedHooks_ = 0;
 

@@ -178,25 +178,35 @@ bool JsonReader::AsBool() const {
     return j_->get<bool>();
 }
 
+namespace {
+// An authored number must fit what it is read as: a whole number beyond int would
+// wrap, one beyond float's range would read as infinite.
+bool IsInt(const nlohmann::json& v) {
+    if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max());
+    if (!v.is_number_integer()) return false;
+    const int64_t i = v.get<int64_t>();
+    return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max();
+}
+bool IsFloat(const nlohmann::json& v) {
+    return v.is_number() && std::isfinite(v.get<float>());
+}
+bool IsDouble(const nlohmann::json& v) {
+    return v.is_number() && std::isfinite(v.get<double>());
+}
+}  // namespace
+
 int JsonReader::AsInt() const {
-    // A whole number too big for an int would wrap silently: refuse it.
-    const bool fits = (j_->is_number_unsigned() && j_->get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max())) ||
-                      (j_->is_number_integer() && !j_->is_number_unsigned() &&
-                       j_->get<int64_t>() >= std::numeric_limits<int>::min() &&
-                       j_->get<int64_t>() <= std::numeric_limits<int>::max());
-    if (!fits) FailHere(j_->is_number_integer() ? "a whole number that fits in 32 bits" : "a whole number");
-    return static_cast<int>(j_->get<int64_t>());
+    if (!IsInt(*j_)) FailHere("a whole number");
+    return j_->get<int>();
 }
 
 float JsonReader::AsFloat() const {
-    if (!j_->is_number()) FailHere("a number");
-    const double d = j_->get<double>();
-    if (!(std::abs(d) <= double(std::numeric_limits<float>::max()))) FailHere("a number within float range");
-    return static_cast<float>(d);
+    if (!IsFloat(*j_)) FailHere("a number");
+    return j_->get<float>();
 }
 
 double JsonReader::AsDouble() const {
-    if (!j_->is_number()) FailHere("a number");
+    if (!IsDouble(*j_)) FailHere("a number");
     return j_->get<double>();
 }
 
@@ -208,9 +218,7 @@ std::string JsonReader::AsString() const {
 namespace {
 bool IsNumArray(const nlohmann::json& v, size_t n) {
     if (!v.is_array() || v.size() != n) return false;
-    return std::all_of(v.begin(), v.end(), [](const auto& e) {
-        return e.is_number() && std::abs(e.template get<double>()) <= double(std::numeric_limits<float>::max());
-    });
+    return std::all_of(v.begin(), v.end(), [](const auto& e) { return IsFloat(e); });
 }
 }  // namespace
 

@@ -37,7 +37,8 @@ float Random::Range(float min, float max) {
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
     uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
-    return minInclusive + static_cast<int>((static_cast<uint64_t>(NextU32()) * span) >> 32);
+    // In 64 bits: the offset alone can exceed the int range when the span is wide.
+    return static_cast<int>(minInclusive + static_cast<int64_t>((static_cast<uint64_t>(NextU32()) * span) >> 32));
 }
 
 Random& Random::Global() {

@@ -83,7 +83,16 @@ struct RoutineHandle {
     bool operator==(const RoutineHandle&) const = default;
 };
 
-enum class WaitKind : uint8_t { None, NextFrame, PhysicsStep, EndOfFrame, ScaledSeconds, RealSeconds, Until };
+enum class WaitKind : uint8_t {
+    None,
+    NextFrame,
+    PhysicsStep,
+    BeforePhysicsStep,
+    EndOfFrame,
+    ScaledSeconds,
+    RealSeconds,
+    Until
+};
 
 // What the running routine is waiting for; filled in by the awaitables.
 struct RoutineState {
@@ -93,6 +102,7 @@ struct RoutineState {
     double resumeAt = 0.0;
     uint64_t requestedFrame = 0;
     uint64_t requestedStep = 0;
+    bool requestedInStep = false;  // asked for while a physics step ran
     uint32_t slotIndex = 0;
     std::function<bool()> until;
     class Scheduler* scheduler = nullptr;
@@ -113,6 +123,11 @@ struct NextFrame : detail::WaitBase {
 // Resume after the next physics step.
 struct NextPhysicsStep : detail::WaitBase {
     void await_suspend(Routine::Handle h) { detail::Suspend(*h.promise().state, WaitKind::PhysicsStep, 0); }
+};
+// Resume at the start of the next physics step, before FixedUpdate and the world
+// step: what it moves there, that step already sees.
+struct BeforePhysicsStep : detail::WaitBase {
+    void await_suspend(Routine::Handle h) { detail::Suspend(*h.promise().state, WaitKind::BeforePhysicsStep, 0); }
 };
 // Resume at the end of this frame, after rendering.
 struct EndOfFrame : detail::WaitBase {

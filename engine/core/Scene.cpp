@@ -266,6 +266,9 @@ void Scene::RunHook(Hook hook) {
             case HookLateUpdate:
                 c->LateUpdate();
                 break;
+            case HookInputUpdate:
+                c->InputUpdate();
+                break;
             default:
                 break;
         }
@@ -296,11 +299,15 @@ void Scene::Frame(double unscaledDt) {
     for (auto& s : systems_) s->OnInput();
 
     RunPendingStarts();
+    // Input acts before the steps: a tap of this frame moves things in its steps.
+    RunHook(HookInputUpdate);
+    RunPendingStarts();
     // Fixed steps; capped so a long stall cannot spiral.
     int steps = 0;
     const int maxSteps = 8;
     while (time_.accumulator() + 1e-9 >= time_.fixedDeltaTime() && steps < maxSteps) {
         time_.BeginPhysicsStep();
+        scheduler_.ResumeBeforePhysicsStep();
         RunHook(HookFixedUpdate);
         for (auto& s : systems_) s->OnPhysicsStep(time_.fixedDeltaTime());
         time_.EndPhysicsStep();

@@ -103,7 +103,7 @@ public:
     static void RemoveComponentDestroyListener(int id);
 
     // Hook lists; driven by the scene.
-    enum Hook { HookUpdate = 0, HookFixedUpdate = 1, HookLateUpdate = 2, HookCount = 3 };
+    enum Hook { HookUpdate = 0, HookFixedUpdate = 1, HookLateUpdate = 2, HookInputUpdate = 3, HookCount = 4 };
 
 private:
     friend class GameObject;
@@ -124,8 +124,8 @@ private:
     Services services_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> hooks_[HookCount];
-    int hookDepth_[HookCount] = {0, 0, 0};
-    bool hookDirty_[HookCount] = {false, false, false};
+    int hookDepth_[HookCount] = {0, 0, 0, 0};
+    bool hookDirty_[HookCount] = {false, false, false, false};
     std::vector<Component*> pendingStart_;
     std::vector<Weak<GameObject>> destroyObjects_;
     std::vector<Weak<Component>> destroyComponents_;

@@ -97,6 +97,7 @@ void Scheduler::NoteSuspend(RoutineState& state, WaitKind kind, double seconds) 
     state.wait = kind;
     state.requestedFrame = time_.frameCount();
     state.requestedStep = time_.physicsStepCount();
+    state.requestedInStep = time_.inPhysicsStep();
     const uint32_t index = state.slotIndex;
     Slot& slot = slots_[index];
     Waiting w{index, slot.generation, ++slot.waitSeq, 0.0, ++waitOrder_};
@@ -107,6 +108,9 @@ void Scheduler::NoteSuspend(RoutineState& state, WaitKind kind, double seconds) 
             break;
         case WaitKind::PhysicsStep:
             physicsWaits_.push_back(w);
+            break;
+        case WaitKind::BeforePhysicsStep:
+            preStepWaits_.push_back(w);
             break;
         case WaitKind::EndOfFrame:
             endWaits_.push_back(w);
@@ -219,6 +223,9 @@ void Scheduler::ResumeList(std::vector<Waiting>& list, WaitKind kind) {
         bool due = false;
         if (kind == WaitKind::PhysicsStep) {
             due = time_.physicsStepCount() > s.requestedStep;
+        } else if (kind == WaitKind::BeforePhysicsStep) {
+            // The step beginning now, unless it is the one that asked.
+            due = time_.physicsStepCount() > s.requestedStep || !s.requestedInStep;
         } else if (kind == WaitKind::EndOfFrame) {
             due = true;
         } else if (time_.frameCount() > s.requestedFrame) {
@@ -264,6 +271,10 @@ void Scheduler::ResumeTimers(std::vector<Waiting>& heap, double now) {
         if (Current(w)) Resume(w.index);
     due.clear();
     if (scratch_.capacity() < due.capacity()) scratch_.swap(due);
+}
+
+void Scheduler::ResumeBeforePhysicsStep() {
+    ResumeList(preStepWaits_, WaitKind::BeforePhysicsStep);
 }
 
 void Scheduler::ResumePhysicsStep() {

@@ -32,6 +32,7 @@ public:
     size_t RoutineCount() const;  // live routines (not yet finished or stopped)
 
     // Passes of the frame loop.
+    void ResumeBeforePhysicsStep();  // at the start of a step, before FixedUpdate
     void ResumePhysicsStep();
     void ResumeFrame();  // next-frame, seconds and condition waits
     void ResumeEndOfFrame();
@@ -75,8 +76,9 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     // Wait lists: routines that poll each frame (next frame, condition), timers
-    // kept in heaps (cost nothing until due), physics-step and end-of-frame lists.
-    std::vector<Waiting> frameWaits_, physicsWaits_, endWaits_;
+    // kept in heaps (cost nothing until due), physics-step (before and after) and
+    // end-of-frame lists.
+    std::vector<Waiting> frameWaits_, physicsWaits_, preStepWaits_, endWaits_;
     std::vector<Waiting> scaledTimers_, realTimers_;
     std::vector<Waiting> scratch_;
     std::vector<Waiting> spare_;

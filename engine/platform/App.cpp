@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Backend.h"
 #include "engine/platform/Input.h"
+#include "engine/storage/Database.h"
 
 namespace Engine {
 
@@ -13,6 +14,9 @@ namespace {
 std::atomic<bool> gSignal{false};
 void OnSignal(int) {
     gSignal = true;
+    // A statement stuck in the store (a foreign trigger, a huge scan) would keep the
+    // loop from ever seeing the flag.
+    Database::InterruptRunning();
 }
 }  // namespace
 

@@ -24,7 +24,9 @@ public:
     uint64_t Run(uint64_t maxFrames = 0);
     void RequestQuit() { quit_ = true; }
 
-    // SIGINT and SIGTERM end the loop cleanly (destroy callbacks still run).
+    // SIGINT and SIGTERM end the loop cleanly (destroy callbacks still run), also while
+    // a store statement runs: that statement is interrupted. Install them before the
+    // store is opened.
     static void InstallSignalHandlers();
     static bool SignalReceived();
 

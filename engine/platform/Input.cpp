@@ -35,8 +35,34 @@ bool Input::TapThisFrame() const {
     return std::any_of(touches_.begin(), touches_.end(), [](const Touch& t) { return t.phase == Touch::Phase::Began; });
 }
 
+void Input::Feed(const Event& e) {
+    switch (e.kind) {
+        case Event::Kind::Key:
+            FeedKey(e.key, e.pressed);
+            break;
+        case Event::Kind::Pointer:
+            FeedPointer(e.position, e.pressed);
+            break;
+        case Event::Kind::PointerMove:
+            FeedPointerMove(e.position);
+            break;
+        case Event::Kind::Touch:
+            FeedTouch(e.id, e.position, e.phase);
+            break;
+        case Event::Kind::Quit:
+            FeedQuit();
+            break;
+    }
+}
+
+void Input::FeedQuit() {
+    if (onFeed) onFeed(Event{Event::Kind::Quit});
+    quit_ = true;
+}
+
 void Input::FeedKey(Key k, bool pressed) {
     if (k == Key::Unknown) return;
+    if (onFeed) onFeed(Event{Event::Kind::Key, k, pressed});
     if (pressed) {
         if (!held_.count(k)) nextDown_.insert(k);
         held_.insert(k);
@@ -46,6 +72,7 @@ void Input::FeedKey(Key k, bool pressed) {
 }
 
 void Input::FeedPointer(glm::vec2 position, bool pressed) {
+    if (onFeed) onFeed(Event{Event::Kind::Pointer, Key::Unknown, pressed, position});
     pointer_ = position;
     if (pressed && !pointerHeld_) nextPointerDown_ = true;
     if (!pressed && pointerHeld_) nextPointerUp_ = true;
@@ -53,10 +80,12 @@ void Input::FeedPointer(glm::vec2 position, bool pressed) {
 }
 
 void Input::FeedPointerMove(glm::vec2 position) {
+    if (onFeed) onFeed(Event{Event::Kind::PointerMove, Key::Unknown, false, position});
     pointer_ = position;
 }
 
 void Input::FeedTouch(int id, glm::vec2 position, Touch::Phase phase) {
+    if (onFeed) onFeed(Event{Event::Kind::Touch, Key::Unknown, false, position, id, phase});
     nextTouches_.push_back({id, position, phase});
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <glm/glm.hpp>
 #include <string>
 #include <string_view>
@@ -44,12 +45,26 @@ public:
     glm::vec2 drawableSize() const { return drawable_; }
     float dpiScale() const { return screen_.x > 0 ? drawable_.x / screen_.x : 1.0f; }
 
+    // One fed event, as a replay records and plays it back.
+    struct Event {
+        enum class Kind : int { Key = 0, Pointer = 1, PointerMove = 2, Touch = 3, Quit = 4 } kind = Kind::Key;
+        Key key = Key::Unknown;
+        bool pressed = false;
+        glm::vec2 position{0.0f};
+        int id = 0;
+        Touch::Phase phase = Touch::Phase::Began;
+    };
+    // Feeds an event of any kind.
+    void Feed(const Event& event);
+    // Called with every event fed, whoever feeds it (a recorder of replays).
+    std::function<void(const Event&)> onFeed;
+
     // Feeding (backends and scripts).
     void FeedKey(Key k, bool pressed);
     void FeedPointer(glm::vec2 position, bool pressed);
     void FeedPointerMove(glm::vec2 position);
     void FeedTouch(int id, glm::vec2 position, Touch::Phase phase);
-    void FeedQuit() { quit_ = true; }
+    void FeedQuit();
     void SetScreenSize(glm::vec2 windowSize, glm::vec2 drawableSize) {
         screen_ = windowSize;
         drawable_ = drawableSize;

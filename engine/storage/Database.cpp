@@ -2,31 +2,79 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <ctime>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 
 namespace Engine {
+
+struct Database::Watch {
+    enum class Reason { None, TooLong, Stopped };
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    uint32_t stopsSeen = 0;
+    bool stoppable = false;
+    Reason reason = Reason::None;
+};
+
 namespace {
 
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS settings("
-    "key TEXT NOT NULL PRIMARY KEY, type TEXT NOT NULL, value ANY) STRICT, WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS saves("
-    "key TEXT NOT NULL PRIMARY KEY, type TEXT NOT NULL, value ANY) STRICT, WITHOUT ROWID;";
+// Our two tables. SQLite keeps each definition as written, less "IF NOT EXISTS", so a
+// store of ours holds exactly "CREATE TABLE " + name + kColumns.
+constexpr const char* kTables[] = {"settings", "saves"};
+constexpr const char* kColumns = "(key TEXT NOT NULL PRIMARY KEY, type TEXT NOT NULL, value ANY) STRICT, WITHOUT ROWID";
 
 // A busy store (another process of ours holding the write lock) is waited for this long.
 constexpr int kBusyTimeoutMs = 2000;
+// The progress handler looks at the clock every this many virtual machine steps
+// (well under a millisecond of work).
+constexpr int kProgressSteps = 1000;
+
+std::atomic<uint32_t> g_stops{0};
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "InterruptRunning runs in a signal handler");
+std::atomic<int64_t> g_limitMs{Database::kDefaultStatementLimit.count()};
+
+int OnProgress(void* context) {
+    auto* watch = static_cast<Database::Watch*>(context);
+    if (watch->stoppable && g_stops.load(std::memory_order_relaxed) != watch->stopsSeen) {
+        watch->reason = Database::Watch::Reason::Stopped;
+        return 1;
+    }
+    if (std::chrono::steady_clock::now() > watch->deadline) {
+        watch->reason = Database::Watch::Reason::TooLong;
+        return 1;
+    }
+    return 0;
+}
+
+void ArmWatch(Database::Watch& watch, bool stoppable) {
+    watch.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_limitMs.load());
+    watch.stopsSeen = g_stops.load(std::memory_order_relaxed);
+    watch.stoppable = stoppable;
+    watch.reason = Database::Watch::Reason::None;
+}
 
 enum class OpenStatus { Ok, Damaged, Failed };
 
 struct Attempt {
     OpenStatus status = OpenStatus::Failed;
     sqlite3* db = nullptr;
+    std::unique_ptr<Database::Watch> watch;
     std::string reason;
 };
+
+std::string Quoted(std::string_view name, char quote) {
+    std::string out(1, quote);
+    for (char c : name) {
+        out.push_back(c);
+        if (c == quote) out.push_back(c);
+    }
+    out.push_back(quote);
+    return out;
+}
 
 bool IsDamage(int rc) {
     int primary = rc & 0xff;
@@ -48,79 +96,143 @@ Attempt Fail(sqlite3* db, int rc, OpenStatus status) {
     return a;
 }
 
-// Runs a statement on a connection that is still being checked; classifies a failure.
-// Returns SQLITE_OK or the failing code; `firstText` receives the first row's first column.
-int RunCheck(sqlite3* db, const char* sql, std::string* firstText = nullptr) {
+using Rows = std::vector<std::vector<std::string>>;
+
+// Runs a statement on a connection that is still being checked, bounded like every
+// other. Returns SQLITE_OK or the failing code; `rows` receives every row as texts.
+int RunCheck(sqlite3* db, Database::Watch& watch, const char* sql, Rows* rows = nullptr) {
+    ArmWatch(watch, false);
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
-    rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW && firstText) {
-        const unsigned char* text = sqlite3_column_text(stmt, 0);
-        *firstText = text ? reinterpret_cast<const char*>(text) : "";
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!rows) continue;
+        auto& row = rows->emplace_back();
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            const unsigned char* text = sqlite3_column_text(stmt, i);
+            row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+        }
     }
-    while (rc == SQLITE_ROW) rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+int RunCheck(sqlite3* db, Database::Watch& watch, const char* sql, std::string* firstText) {
+    Rows rows;
+    int rc = RunCheck(db, watch, sql, &rows);
+    if (rc == SQLITE_OK && !rows.empty() && !rows[0].empty()) *firstText = rows[0][0];
+    return rc;
+}
+
+// Drops the triggers, views and indexes the game did not create (it creates none), so
+// nothing foreign runs on its writes; one warning names them. False when one cannot be
+// dropped (`why` says which).
+bool DropForeignObjects(sqlite3* db, Database::Watch& watch, const std::string& name, std::string& why) {
+    // Indexes SQLite makes for constraints have no definition and belong to their table.
+    Rows foreign;
+    int rc = RunCheck(db, watch,
+                      "SELECT type, name FROM sqlite_schema WHERE type IN ('trigger', 'view', 'index') "
+                      "AND sql IS NOT NULL ORDER BY type, name",
+                      &foreign);
+    if (rc != SQLITE_OK) {
+        why = sqlite3_errmsg(db);
+        return false;
+    }
+    if (foreign.empty()) return true;
+    std::string list;
+    std::string drops = "BEGIN;";
+    for (const auto& row : foreign) {
+        if (row.size() < 2) continue;
+        list += (list.empty() ? "" : ", ") + row[0] + " " + Quoted(row[1], '"');
+        drops += "DROP " + row[0] + " IF EXISTS " + Quoted(row[1], '"') + ";";
+    }
+    drops += "COMMIT;";
+    ArmWatch(watch, false);
+    if (sqlite3_exec(db, drops.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        why = "cannot remove " + list + " that the game did not create (" + sqlite3_errmsg(db) + ")";
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    Log::Warning("Storage: " + name + " held " + list + ", which the game did not create; removed");
+    return true;
+}
+
 Attempt TryOpen(const std::string& name, bool inMemory) {
+    auto watch = std::make_unique<Database::Watch>();
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) return Fail(db, rc, OpenStatus::Failed);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_progress_handler(db, kProgressSteps, OnProgress, watch.get());
+    // No writes to the schema or the raw pages through SQL, and no function in the
+    // store's own schema that is not known to be harmless.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
 
     if (sqlite3_db_readonly(db, "main") == 1) {
         sqlite3_close_v2(db);
-        return {OpenStatus::Failed, nullptr, "the file is read-only"};
+        return {OpenStatus::Failed, nullptr, nullptr, "the file is read-only"};
     }
 
     auto classify = [&](int code) { return Fail(db, code, IsDamage(code) ? OpenStatus::Damaged : OpenStatus::Failed); };
+    auto damaged = [&](std::string reason) {
+        CloseAsFound(db);
+        return Attempt{OpenStatus::Damaged, nullptr, nullptr, std::move(reason)};
+    };
+
+    rc = RunCheck(db, *watch, "PRAGMA trusted_schema=OFF");
+    if (rc != SQLITE_OK) return classify(rc);
 
     std::string verdict;
-    rc = RunCheck(db, "PRAGMA integrity_check(1)", &verdict);
+    rc = RunCheck(db, *watch, "PRAGMA integrity_check(1)", &verdict);
     if (rc != SQLITE_OK) return classify(rc);
     if (verdict != "ok") {
         // The report spans lines; the log line must not.
         for (char& c : verdict)
             if (c == '\n') c = ' ';
-        CloseAsFound(db);
-        return {OpenStatus::Damaged, nullptr, "integrity check: " + verdict};
+        return damaged("integrity check: " + verdict);
     }
 
-    // Tables of another shape under our names mean the file is not our store. Checked
-    // before anything is written, so a file set aside stays as it was found.
-    for (const char* table : {"settings", "saves"}) {
-        std::string kind;
-        std::string lookup = std::string("SELECT type FROM sqlite_schema WHERE name = '") + table + "'";
-        rc = RunCheck(db, lookup.c_str(), &kind);
+    // Our names holding anything but our exact tables (other columns, constraints or
+    // computed values) mean the file is not our store. Checked before anything is
+    // written, so a file set aside stays as it was found.
+    for (const char* table : kTables) {
+        Rows found;
+        std::string lookup = std::string("SELECT type, sql FROM sqlite_schema WHERE name = '") + table + "'";
+        rc = RunCheck(db, *watch, lookup.c_str(), &found);
         if (rc != SQLITE_OK) return classify(rc);
-        if (kind.empty()) continue;
-        std::string probe = std::string("SELECT key, type, value FROM ") + table + " LIMIT 0";
-        rc = kind == "table" ? RunCheck(db, probe.c_str()) : SQLITE_ERROR;
-        if (rc != SQLITE_OK) {
-            if (IsDamage(rc)) return classify(rc);
-            CloseAsFound(db);
-            return {OpenStatus::Damaged, nullptr, std::string("unexpected layout of \"") + table + "\""};
-        }
+        if (found.empty()) continue;
+        const std::string expected = std::string("CREATE TABLE ") + table + kColumns;
+        if (found.size() != 1 || found[0].size() != 2 || found[0][0] != "table" || found[0][1] != expected)
+            return damaged(std::string("unexpected layout of \"") + table + "\"");
     }
 
     if (!inMemory) {
         std::string mode;
-        rc = RunCheck(db, "PRAGMA journal_mode=WAL", &mode);
+        rc = RunCheck(db, *watch, "PRAGMA journal_mode=WAL", &mode);
         if (rc != SQLITE_OK) return classify(rc);
         // Without a write-ahead log SQLite keeps a rollback journal, which is just as safe
         // against a killed process, only slower.
         if (mode != "wal") Log::Warning("Storage: write-ahead log unavailable for " + name + ", journal mode " + mode);
-        rc = RunCheck(db, "PRAGMA synchronous=NORMAL");
+        rc = RunCheck(db, *watch, "PRAGMA synchronous=NORMAL");
         if (rc != SQLITE_OK) return classify(rc);
     }
 
-    rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return classify(rc);
-    return {OpenStatus::Ok, db, {}};
+    std::string why;
+    if (!DropForeignObjects(db, *watch, name, why)) {
+        const int code = sqlite3_extended_errcode(db);
+        if (IsDamage(code)) return classify(code);
+        return damaged(why);
+    }
+
+    for (const char* table : kTables) {
+        const std::string create = std::string("CREATE TABLE IF NOT EXISTS ") + table + kColumns;
+        ArmWatch(*watch, false);
+        rc = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return classify(rc);
+    }
+    return {OpenStatus::Ok, db, std::move(watch), {}};
 }
 
 std::string Timestamp() {
@@ -175,7 +287,24 @@ bool MoveAside(const std::filesystem::path& file, const std::filesystem::path& a
 
 }  // namespace
 
-Database::Database(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
+Database::Database(sqlite3* db, std::unique_ptr<Watch> watch, std::filesystem::path file)
+    : db_(db), watch_(watch ? std::move(watch) : std::make_unique<Watch>()), file_(std::move(file)) {}
+
+void Database::InterruptRunning() {
+    g_stops.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Database::SetStatementLimit(std::chrono::milliseconds limit) {
+    g_limitMs.store(limit.count());
+}
+
+std::chrono::milliseconds Database::StatementLimit() {
+    return std::chrono::milliseconds(g_limitMs.load());
+}
+
+void Database::Arm(bool stoppable) {
+    ArmWatch(*watch_, stoppable);
+}
 
 Database::~Database() {
     auto lock = Lock();
@@ -188,7 +317,7 @@ std::unique_ptr<Database> Database::OpenInMemory() {
     Attempt a = TryOpen(":memory:", true);
     if (a.status != OpenStatus::Ok)
         Log::Error("Storage: cannot create an in-memory store (" + a.reason + "); nothing can be stored");
-    return std::unique_ptr<Database>(new Database(a.db, {}));
+    return std::unique_ptr<Database>(new Database(a.db, std::move(a.watch), {}));
 }
 
 std::unique_ptr<Database> Database::Open(const std::filesystem::path& file) {
@@ -214,13 +343,13 @@ std::unique_ptr<Database> Database::Open(const std::filesystem::path& file) {
         }
         Log::Error("Storage: " + name + " is damaged (" + a.reason + "); moved it to " + aside.string() +
                    " and started a fresh store");
-        a = fresh;
+        a = std::move(fresh);
     } else if (a.status == OpenStatus::Failed) {
         Log::Error("Storage: cannot open " + name + " (" + a.reason +
                    "); running on an in-memory store, nothing will be kept");
         return OpenInMemory();
     }
-    auto db = std::unique_ptr<Database>(new Database(a.db, file));
+    auto db = std::unique_ptr<Database>(new Database(a.db, std::move(a.watch), file));
     db->damagedCopy_ = aside;
     return db;
 }
@@ -241,7 +370,7 @@ std::string Database::IntegrityCheck() {
     auto lock = Lock();
     if (!db_) return "no connection";
     std::string verdict;
-    int rc = RunCheck(db_, "PRAGMA integrity_check", &verdict);
+    int rc = RunCheck(db_, *watch_, "PRAGMA integrity_check", &verdict);
     if (rc != SQLITE_OK) return ErrorMessage();
     return verdict;
 }
@@ -252,6 +381,8 @@ sqlite3_stmt* Database::Cached(std::string_view sql) {
     auto it = statements_.find(sql);
     if (it != statements_.end()) return it->second;
     sqlite3_stmt* stmt = nullptr;
+    // Preparing may read the schema, which runs statements of its own.
+    Arm(false);
     int rc =
         sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) {
@@ -266,12 +397,26 @@ sqlite3_stmt* Database::Cached(std::string_view sql) {
 bool Database::Execute(const char* sql) {
     auto lock = Lock();
     if (!db_) return false;
+    Arm(false);
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 std::string Database::ErrorMessage() const {
     auto lock = Lock();
-    return db_ ? sqlite3_errmsg(db_) : "no connection";
+    if (!db_) return "no connection";
+    if ((sqlite3_errcode(db_) & 0xff) == SQLITE_INTERRUPT) {
+        const auto limit = std::to_string(StatementLimit().count());
+        switch (watch_->reason) {
+            case Watch::Reason::TooLong:
+                return "stopped after " + limit +
+                       " ms: a statement ran too long (does the store carry a trigger or view of someone else?)";
+            case Watch::Reason::Stopped:
+                return "stopped: the game is quitting";
+            case Watch::Reason::None:
+                break;
+        }
+    }
+    return sqlite3_errmsg(db_);
 }
 
 bool Database::WritesAllowed() const {
@@ -283,7 +428,7 @@ bool Database::WritesAllowed() const {
     return true;
 }
 
-Statement::Statement(Database& db, std::string_view sql) : lock_(db.Lock()), stmt_(db.Cached(sql)) {}
+Statement::Statement(Database& db, std::string_view sql) : db_(&db), lock_(db.Lock()), stmt_(db.Cached(sql)) {}
 
 Statement::~Statement() {
     if (!stmt_) return;
@@ -325,6 +470,8 @@ void Statement::BindNull(int index) {
 int Statement::Step() {
     if (!stmt_) return SQLITE_MISUSE;
     if (bindError_ != 0) return bindError_;
+    // The clock runs from the first step to the last row.
+    if (!sqlite3_stmt_busy(stmt_)) db_->Arm(true);
     return sqlite3_step(stmt_);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -22,8 +23,18 @@ namespace Engine {
 //
 // Every use of the connection holds Lock() (a recursive mutex), so any thread may call
 // the storage classes; a Transaction holds the lock for its whole life.
+//
+// A store can come from elsewhere (copied in, edited by hand, written by a tool), so it
+// is opened with care: SQLite's defensive mode, no trust in functions its schema names,
+// our two tables checked against their exact definitions (another definition sets the
+// store aside as damaged), and triggers, views and indexes the game never creates
+// dropped with one warning, so nothing foreign runs on the game's own writes. Every
+// statement is bounded: one running longer than StatementLimit() is interrupted and
+// fails with an error line that says so, and the game goes on. InterruptRunning()
+// stops the statements running at that moment, for a quit signal that must not wait.
 class Database {
 public:
+    static constexpr std::chrono::milliseconds kDefaultStatementLimit{1000};
     // Opens the store at `file`, creating the file if needed (its folder must exist). A
     // file that is not a database, fails the integrity check or holds tables of another
     // shape is moved aside to <file>.damaged-YYYYmmdd-HHMMSS (with its -wal and -shm),
@@ -50,22 +61,39 @@ public:
     // "ok", or the first problem `PRAGMA integrity_check` reports.
     std::string IntegrityCheck();
 
+    // Async-signal-safe: every statement running now, on any connection, is interrupted
+    // (its write fails); statements begun afterwards run normally.
+    static void InterruptRunning();
+    // How long one statement may run; tests shorten it.
+    static void SetStatementLimit(std::chrono::milliseconds limit);
+    static std::chrono::milliseconds StatementLimit();
+
     // For the storage classes; the caller holds Lock().
     sqlite3* Handle() const { return db_; }
     // A statement prepared once and kept for the connection's life; null if it does not
     // compile (the error is logged).
     sqlite3_stmt* Cached(std::string_view sql);
+    // Runs transaction control and other short statements; a quit signal does not
+    // interrupt them (a group is committed or rolled back whole).
     bool Execute(const char* sql);
+    // SQLite's message for the last error; for a statement that was interrupted, why.
     std::string ErrorMessage() const;
+    // Starts the clock of the statement about to run. `stoppable`: InterruptRunning()
+    // may end it.
+    void Arm(bool stoppable);
     // False while the transaction around the caller failed to start or was rolled back
     // by SQLite: a write then would land outside the group it belongs to.
     bool WritesAllowed() const;
 
+    // The clock of the statement running on a connection; read by its progress handler.
+    struct Watch;
+
 private:
     friend class Transaction;
-    Database(sqlite3* db, std::filesystem::path file);
+    Database(sqlite3* db, std::unique_ptr<Watch> watch, std::filesystem::path file);
 
     sqlite3* db_ = nullptr;
+    std::unique_ptr<Watch> watch_;
     std::filesystem::path file_;
     std::filesystem::path damagedCopy_;
     mutable std::recursive_mutex mutex_;
@@ -105,6 +133,7 @@ public:
 private:
     void Note(int rc);
 
+    Database* db_;
     std::unique_lock<std::recursive_mutex> lock_;
     sqlite3_stmt* stmt_ = nullptr;
     int bindError_ = 0;

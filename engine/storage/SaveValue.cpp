@@ -26,6 +26,15 @@ std::optional<SaveType> ParseSaveType(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<std::chrono::system_clock::time_point> ToClock(DateTime t) {
+    using namespace std::chrono;
+    using Clock = system_clock::duration;
+    constexpr auto lo = duration_cast<microseconds>(Clock::min()), hi = duration_cast<microseconds>(Clock::max());
+    const microseconds since = t.time_since_epoch();
+    if (since < lo || since > hi) return std::nullopt;
+    return system_clock::time_point(duration_cast<Clock>(since));
+}
+
 SaveType SaveTypeOf(const SaveValue& value) {
     return static_cast<SaveType>(value.index());
 }

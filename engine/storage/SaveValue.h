@@ -14,6 +14,11 @@ namespace Engine {
 // std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()).
 using DateTime = std::chrono::sys_time<std::chrono::microseconds>;
 
+// The same instant on the system clock. Its finer ticks span fewer years (about 1677
+// to 2262 here) than a DateTime does, and converting a date outside them overflows:
+// such a date gives none, and callers treat it as absent.
+std::optional<std::chrono::system_clock::time_point> ToClock(DateTime t);
+
 // Opaque bytes for a structured value whose layout belongs to a higher layer (the saved
 // levels and the current level). The save file keeps the bytes exactly.
 struct Record {

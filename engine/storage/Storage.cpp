@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -129,6 +130,29 @@ std::string Storage::DumpJson(int indent) const {
     nlohmann::json out = {{"settings", std::move(settings)}, {"saves", std::move(saves)}};
     // Stored texts are not checked for UTF-8; a dump must still print.
     return out.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string Storage::SnapshotBytes() const {
+    auto lock = db_->Lock();
+    sqlite3* h = db_->Handle();
+    if (!h) return {};
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(h, "main", &size, 0);
+    if (!bytes) return {};
+    std::string out(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+    sqlite3_free(bytes);
+    return out;
+}
+
+bool Storage::WriteSnapshot(const std::filesystem::path& folder, const std::string& bytes) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    // A store already there (and its log) would be mixed with the copy: start clean.
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(folder / (std::string(kFileName) + suffix), ec);
+    if (bytes.empty()) return true;
+    std::ofstream out(folder / kFileName, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
 }
 
 Storage& Storage::Current() {

@@ -38,6 +38,12 @@ public:
     // False when running on an in-memory store.
     bool Persistent() const;
 
+    // The whole database as bytes (a consistent copy, the write-ahead log folded in), and
+    // a store opened from such bytes in `folder` (a replay starts from the store as it
+    // was). Empty when the store cannot be read.
+    std::string SnapshotBytes() const;
+    static bool WriteSnapshot(const std::filesystem::path& folder, const std::string& bytes);
+
     // Every setting and save with its type, as one JSON object read in one go:
     // {"settings":{"PPHighScore":{"type":"int","value":12}},
     //  "saves":{"SavedCurrency":{"type":"int","value":75}}}

@@ -32,7 +32,7 @@ void CurrencyManager::SaveCurrency() const {
 }
 
 void CurrencyManager::AddCurrencyEndpoint(const void*, const Events::GameEventArgs&) {
-    currency += 1;
+    AddCurrency(1);
 }
 
 }  // namespace Zentrova::Framework::Inventory::Currency

@@ -6,12 +6,15 @@
 #include "engine/ui/Text.h"
 #include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
+#include "framework/menu/MenuScreenManager.h"
 #include "framework/menu/ReloadReceiver.h"
 #include "framework/stats/StatManager.h"
 
 using Zentrova::Framework::Events::EventNames;
 
 namespace Zentrova::Framework::Menu {
+
+MENU_SCREEN_CLASS(MenuFront);
 
 using Events::GameEventManager;
 using Events::Handler;
@@ -37,6 +40,15 @@ void MenuFront::Start() {
     }
 }
 
+bool MenuFront::IsOpening() const {
+    return FirstOpeningPending() || MenuScreenBase::IsOpening();
+}
+
+void MenuFront::CancelOpening() {
+    CancelInvoke("OpenMenu");
+    MenuScreenBase::CancelOpening();
+}
+
 int MenuFront::ReadStat(const std::string& name) {
     if (!Stats::StatManager::InstanceExists()) return 0;
     try {
@@ -50,9 +62,13 @@ int MenuFront::ReadStat(const std::string& name) {
 void MenuFront::Reload() {
     const int score = ReadStat(ScoreName);
     const int best = ReadStat(ScoreBestName);
+    // The first reload that has its text writes the score, 0 included (one before the
+    // texts are set, as when the menu is enabled while it is built, writes nothing).
     if (score != 0 || firstUpdate) {
-        if (Engine::Text* t = scoreCurrent.Get()) t->SetText(std::to_string(score));
-        firstUpdate = false;
+        if (Engine::Text* t = scoreCurrent.Get()) {
+            t->SetText(std::to_string(score));
+            firstUpdate = false;
+        }
     }
     if (Engine::Text* t = scoreBest.Get()) t->SetText(std::to_string(best));
     for (ReloadReceiver* receiver : gameObject().GetComponentsInChildren<ReloadReceiver>(true))

@@ -30,6 +30,10 @@ public:
 
     void CloseMenu() override { MenuScreenBase::CloseMenu(); }
     void CloseMenuWithDelay() override { MenuScreenBase::CloseMenuWithDelay(); }
+    // Its own first opening, a second after the start, counts as on its way too.
+    bool FirstOpeningPending() const { return IsInvoking("OpenMenu"); }
+    bool IsOpening() const override;
+    void CancelOpening() override;
 
 protected:
     void Start() override;

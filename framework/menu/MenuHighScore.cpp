@@ -9,11 +9,14 @@
 #include "framework/animation/ZentrovaAnimator.h"
 #include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
+#include "framework/menu/MenuScreenManager.h"
 #include "framework/stats/StatManager.h"
 
 using Zentrova::Framework::Events::EventNames;
 
 namespace Zentrova::Framework::Menu {
+
+MENU_SCREEN_CLASS(MenuHighScore);
 
 using Events::GameEventArgs;
 using Events::GameEventManager;

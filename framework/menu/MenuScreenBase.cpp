@@ -107,13 +107,13 @@ float MenuScreenBase::GetBackwardsDelay(ZentrovaAnimation* element) {
 void MenuScreenBase::OpenMenu() {
     menuOpened.Invoke();
     if (MenuScreenManager* manager = Manager()) manager->VisitScreen(this);
-    (void)StartRoutine(OpenSequence(false));
+    openSequence_ = StartRoutine(OpenSequence(false));
 }
 
 void MenuScreenBase::OpenMenuWithDelay() {
     menuOpened.Invoke();
     if (MenuScreenManager* manager = Manager()) manager->VisitScreen(this);
-    (void)StartRoutine(OpenSequence(true));
+    openSequence_ = StartRoutine(OpenSequence(true));
 }
 
 Engine::Routine MenuScreenBase::OpenSequence(bool withDelay) {
@@ -138,14 +138,14 @@ void MenuScreenBase::CloseMenu() {
     menuClosed.Invoke();
     if (MenuScreenManager* manager = Manager()) manager->LeaveScreen(this);
     DisableInteractibility();
-    (void)StartRoutine(CloseSequence(false));
+    closeSequence_ = StartRoutine(CloseSequence(false));
 }
 
 void MenuScreenBase::CloseMenuWithDelay() {
     menuClosed.Invoke();
     if (MenuScreenManager* manager = Manager()) manager->LeaveScreen(this);
     DisableInteractibility();
-    (void)StartRoutine(CloseSequence(true));
+    closeSequence_ = StartRoutine(CloseSequence(true));
 }
 
 Engine::Routine MenuScreenBase::CloseSequence(bool withDelay) {
@@ -182,6 +182,28 @@ void MenuScreenBase::DisableInteractibility() {
 
 void MenuScreenBase::EnableInteractibility() {
     if (Engine::CanvasGroup* group = canvasGroup.Get()) group->SetInteractable(true).SetBlocksRaycasts(true);
+}
+
+bool MenuScreenBase::IsOpening() const {
+    return scene().scheduler().IsRunning(openSequence_);
+}
+
+bool MenuScreenBase::IsClosing() const {
+    return scene().scheduler().IsRunning(closeSequence_);
+}
+
+void MenuScreenBase::CancelOpening() {
+    if (!IsOpening()) return;
+    StopRoutine(openSequence_);
+    isAnimating = false;
+    EnableInteractibility();
+}
+
+void MenuScreenBase::CancelClosing() {
+    if (!IsClosing()) return;
+    StopRoutine(closeSequence_);
+    isAnimating = false;
+    EnableInteractibility();
 }
 
 bool MenuScreenBase::IsOpen() const {

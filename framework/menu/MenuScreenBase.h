@@ -71,6 +71,15 @@ public:
 
     // Whether the content is shown.
     bool IsOpen() const;
+    // An opening on its way (waiting for the previous transition, or moving in), and a
+    // closing on its way (moving out, the content still shown).
+    virtual bool IsOpening() const;
+    bool IsClosing() const;
+    // Stop an opening or a closing on its way, as a menu does when the player changes
+    // their mind half way: a start cancels an opening, a reopening cancels a closing.
+    // The screen's content stays as it is and its input is let in again.
+    virtual void CancelOpening();
+    void CancelClosing();
     // The class name without its namespace ("MenuFront"), as the manager finds screens.
     std::string ClassName() const;
 
@@ -83,6 +92,8 @@ protected:
 
 private:
     void ScanAnimationLists();
+
+    Engine::RoutineHandle openSequence_, closeSequence_;
     static std::vector<Engine::Weak<ZentrovaAnimation>> Narrow(const std::vector<Engine::Weak<ZentrovaAnimation>>& list,
                                                                const std::string& name);
 };

@@ -7,7 +7,7 @@ namespace Zentrova::Framework::Menu {
 
 namespace {
 std::vector<std::string>& ScreenClasses() {
-    static std::vector<std::string> names = {"MenuFront", "MenuHighScore", "MenuSettings"};
+    static std::vector<std::string> names;
     return names;
 }
 }  // namespace
@@ -82,9 +82,10 @@ std::vector<std::string> MenuScreenManager::GetMenuScreenBaseNames() {
     return ScreenClasses();
 }
 
-void MenuScreenManager::RegisterScreenClass(std::string className) {
+bool MenuScreenManager::RegisterScreenClass(std::string className) {
     auto& names = ScreenClasses();
     if (std::find(names.begin(), names.end(), className) == names.end()) names.push_back(std::move(className));
+    return true;
 }
 
 }  // namespace Zentrova::Framework::Menu

@@ -40,10 +40,10 @@ public:
     void GoToPreviousScreen();
     void CloseCurrentScreen();
 
-    // Names of the screen classes, for authoring tools: the framework's own and those
-    // the game registers.
+    // Names of every screen class (every class derived from MenuScreenBase), for
+    // authoring tools. Each screen class lists itself with MENU_SCREEN_CLASS.
     static std::vector<std::string> GetMenuScreenBaseNames();
-    static void RegisterScreenClass(std::string className);
+    static bool RegisterScreenClass(std::string className);
 
 protected:
     void OnDestroy() override;
@@ -53,3 +53,9 @@ private:
 };
 
 }  // namespace Zentrova::Framework::Menu
+
+// Lists a screen class in GetMenuScreenBaseNames. Put it in the screen's source file, at
+// namespace scope, next to its definitions: it is linked in wherever the class is.
+#define MENU_SCREEN_CLASS(ClassName)                                 \
+    [[maybe_unused]] static const bool kMenuScreenClass##ClassName = \
+        ::Zentrova::Framework::Menu::MenuScreenManager::RegisterScreenClass(#ClassName)

@@ -7,8 +7,11 @@
 #include "framework/audio/AudioMixerGroupSettings.h"
 #include "framework/audio/AudioMixerGroupSettingsManager.h"
 #include "framework/menu/MenuLinks.h"
+#include "framework/menu/MenuScreenManager.h"
 
 namespace Zentrova::Framework::Menu {
+
+MENU_SCREEN_CLASS(MenuSettings);
 
 void MenuSettings::Start() {
     DoStart();

@@ -12,11 +12,14 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/animation/ZentrovaAnimator.h"
+#include "framework/menu/MenuScreenManager.h"
 #include "framework/progress/ProgressManager.h"
 #include "framework/progress/ProgressStatItem.h"
 #include "framework/stats/StatValue.h"
 
 namespace Zentrova::Framework::Progress {
+
+MENU_SCREEN_CLASS(ProgressScreen);
 
 namespace {
 

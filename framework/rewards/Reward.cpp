@@ -8,6 +8,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/SafeMath.h"
 #include "framework/events/GameEventManager.h"
 #include "framework/stats/Stat.h"
 
@@ -41,7 +42,8 @@ int32_t Reward::RandomRewardValue(int32_t min, int32_t max, int32_t roundTo) {
     const float step = static_cast<float>(roundTo);
     const int32_t lo = RoundHalfEven(static_cast<float>(min) / step + 0.5f);
     const int32_t hi = RoundHalfEven(static_cast<float>(max) / step - 0.5f);
-    return roundTo * random.Range(lo, hi);
+    // Authored ends near the limits of the range round past them as floats.
+    return Engine::SafeMath::Mul(roundTo, random.Range(lo, hi));
 }
 
 int32_t Reward::GetValueFromRange() const {

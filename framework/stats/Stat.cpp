@@ -6,6 +6,7 @@
 
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeMath.h"
 #include "framework/events/GameEventArgs.h"
 #include "framework/events/GameEventManager.h"
 #include "framework/progress/ProgressManager.h"
@@ -137,7 +138,7 @@ void Stat::Apply(const StatValue& input) {
             } else {
                 const float count = static_cast<float>(n);
                 value = StatValue((input.GetFloat() + value.GetFloat() * count) / (count + 1.0f));
-                averageCount = StatValue(n + 1);
+                averageCount = StatValue(Engine::SafeMath::Add(n, int32_t{1}));
             }
             break;
         }
@@ -176,13 +177,19 @@ bool Stat::TrySpendCurrency(int32_t cost) {
             GameEventManager::Instance().Notify(outOfCurrency);
         return false;
     }
-    GameEventManager::Instance().Notify(statEvent, {-cost, RewardCode});
+    GameEventManager::Instance().Notify(statEvent, {Engine::SafeMath::Negate(cost), RewardCode});
     return true;
 }
 
 bool Stat::IsExpired() {
     if (statResetPeriod != StatResetPeriod::Daily) return false;
     const Engine::DateTime now = TimeUtility::Now();
+    if (statDate && !Engine::ToClock(*statDate)) {
+        // No moment the game could have written: as if none was stored.
+        Engine::SafeMath::WarnOnce(statName + "Date", "Stored date of stat " + statName +
+                                                          " lies outside what the clock can hold; taken as absent");
+        statDate.reset();
+    }
     if (!statDate) {
         statDate = now;
         return false;

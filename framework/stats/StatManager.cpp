@@ -1,10 +1,13 @@
 #include "framework/stats/StatManager.h"
 
+#include <algorithm>
+
 #include <exception>
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Object.h"
+#include "engine/core/SafeMath.h"
 #include "framework/events/GameEventManager.h"
 #include "framework/events/Handler.h"
 #include "framework/saving/SaveManager.h"
@@ -22,6 +25,30 @@ const std::string kCallEvent = "Stat.CallEvent/";
 
 bool TakesRewards(const Stat& stat) {
     return stat.statType == StatType::Total || stat.statType == StatType::Current;
+}
+
+// Whether `v` can be read as `type` (an Undefined value reads as anything): what a
+// statistic of that type does with its value, and what the screens read of it.
+bool ReadsAs(const StatValue& v, StatValueType type) {
+    if (v.IsUndefined() || type == StatValueType::Undefined) return true;
+    switch (type) {
+        case StatValueType::Int:
+        case StatValueType::Float:
+            return v.type == StatValueType::Int || v.type == StatValueType::Float;
+        case StatValueType::Double:
+            return v.IsNumeric();
+        default:
+            return v.type == type;
+    }
+}
+
+// A stored value of a kind the statistic cannot use (a flag where coins are counted:
+// an edited store) would stop it for good; it starts again from its default instead.
+StatValue Usable(StatValue v, StatValueType type, const std::string& key) {
+    if (ReadsAs(v, type)) return v;
+    Engine::SafeMath::WarnOnce(key, "Stored " + key + " holds a " + StatValue::TypeName(v.type) + " value, not " +
+                                        StatValue::TypeName(type) + "; using the default");
+    return StatValue();
 }
 
 }  // namespace
@@ -115,10 +142,19 @@ void StatManager::LoadAllStats() {
 void StatManager::LoadStat(Stat& stat) {
     const std::string& s = stat.statName;
     stat.values = StatValue::LoadArray(s + "Values").value_or(std::vector<StatValue>{});
+    // Only numbers are averaged: a stored list of texts or flags (a damaged or edited
+    // store) would fail the mean and, with it, the load of the statistic's own value.
+    if (!std::all_of(stat.values.begin(), stat.values.end(), [](const StatValue& v) {
+            return v.type == StatValueType::Int || v.type == StatValueType::Float;
+        })) {
+        Engine::SafeMath::WarnOnce(s + "Values",
+                                   "Stored list of stat " + s + " holds values that are not numbers; dropped");
+        stat.values.clear();
+    }
     stat.value = stat.CalculateAverage();
-    stat.value = StatValue::Load(s + "Value");
+    stat.value = Usable(StatValue::Load(s + "Value"), stat.variableType, s + "Value");
     LogString("Loaded stat " + s + " with value " + stat.value.ToString());
-    stat.averageCount = StatValue::Load(s + "AverageCount");
+    stat.averageCount = Usable(StatValue::Load(s + "AverageCount"), StatValueType::Int, s + "AverageCount");
     stat.statDate = Saving::SaveManager::Load<Engine::DateTime>(s + "Date");
     if (stat.statResetPeriod != StatResetPeriod::Never) stat.IsExpired();
 }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/core/SafeMath.h"
 #include "framework/saving/SaveManager.h"
 
 namespace Zentrova::Framework::Stats {
@@ -15,11 +16,6 @@ namespace {
 
 using Saving::SaveManager;
 using T = StatValueType;
-
-// Integer arithmetic wraps like 32-bit hardware instead of being undefined.
-int32_t Wrap(int64_t v) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
-}
 
 template <class F>
 std::string Shortest(F v) {
@@ -83,10 +79,7 @@ Number Convert(const StatValue& v) {
             if constexpr (std::is_same_v<P, std::monostate> || std::is_same_v<P, std::string>) {
                 return Number{};
             } else if constexpr (std::is_same_v<Number, int32_t> && std::is_floating_point_v<P>) {
-                if (std::isnan(p)) return 0;
-                if (p >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-                if (p <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-                return static_cast<int32_t>(p);
+                return Engine::SafeMath::ToInt<int32_t>(p);
             } else {
                 return static_cast<Number>(p);
             }
@@ -285,7 +278,7 @@ StatValue operator+(const StatValue& a, const StatValue& b) {
     if (a.type != b.type) return StatValue();
     switch (a.type) {
         case T::Int:
-            return StatValue(Wrap(static_cast<int64_t>(a.GetInt()) + b.GetInt()));
+            return StatValue(Engine::SafeMath::Add(a.GetInt(), b.GetInt()));
         case T::Float:
             return StatValue(a.GetFloat() + b.GetFloat());
         case T::Double:
@@ -335,24 +328,17 @@ bool Compare(const StatValue& x, const StatValue& y, Cmp cmp) {
 
 StatValue operator-(const StatValue& a, const StatValue& b) {
     return Arithmetic(
-        a, b, [](int32_t x, int32_t y) { return Wrap(static_cast<int64_t>(x) - y); },
-        [](auto x, auto y) { return x - y; });
+        a, b, [](int32_t x, int32_t y) { return Engine::SafeMath::Sub(x, y); }, [](auto x, auto y) { return x - y; });
 }
 
 StatValue operator*(const StatValue& a, const StatValue& b) {
     return Arithmetic(
-        a, b, [](int32_t x, int32_t y) { return Wrap(static_cast<int64_t>(x) * y); },
-        [](auto x, auto y) { return x * y; });
+        a, b, [](int32_t x, int32_t y) { return Engine::SafeMath::Mul(x, y); }, [](auto x, auto y) { return x * y; });
 }
 
 StatValue operator/(const StatValue& a, const StatValue& b) {
     return Arithmetic(
-        a, b,
-        [](int32_t x, int32_t y) -> int32_t {
-            if (y == 0) return 0;
-            return Wrap(static_cast<int64_t>(x) / y);  // INT_MIN / -1 wraps to INT_MIN
-        },
-        [](auto x, auto y) { return x / y; });
+        a, b, [](int32_t x, int32_t y) { return Engine::SafeMath::Div(x, y); }, [](auto x, auto y) { return x / y; });
 }
 
 bool operator>(const StatValue& a, const StatValue& b) {

@@ -96,10 +96,12 @@ using StatValueType = StatValue::StatValueType;
 Engine::EnumNames<StatValueType> FieldEnumNames(StatValueType);
 
 // Undefined + y = y and x + Undefined = x; two Int, Float or Double values add in their
-// type; anything else (Bool, String, two different types) gives Undefined.
+// type; anything else (Bool, String, two different types) gives Undefined. Int results
+// beyond the 32-bit range stick at its ends (a stored balance can be anything).
 StatValue operator+(const StatValue& a, const StatValue& b);
 // Two values of the same numeric type give a result in that type (an integer division
-// truncates; dividing an integer by zero gives 0); anything else gives Undefined.
+// truncates; dividing an integer by zero gives 0; Int results stick at the ends of the
+// range); anything else gives Undefined.
 StatValue operator-(const StatValue& a, const StatValue& b);
 StatValue operator*(const StatValue& a, const StatValue& b);
 StatValue operator/(const StatValue& a, const StatValue& b);

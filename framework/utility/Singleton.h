@@ -54,7 +54,7 @@ protected:
     virtual void AwakeSingleton() {}
 
     void Awake() final {
-        if (scene().services().Get<T>()) return;
+        if (scene().services().template Get<T>()) return;
         Engine::Provide<T>(*this, static_cast<T*>(this));
         if (!transform().parent()) gameObject().DontDestroyOnLoad();
         AwakeSingleton();

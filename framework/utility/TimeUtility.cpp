@@ -136,10 +136,18 @@ Engine::DateTime TimeUtility::Now() {
 }
 
 TimeUtility::LocalDateTime TimeUtility::ToLocal(Engine::DateTime instant) {
-    const std::time_t t = system_clock::to_time_t(floor<seconds>(instant));
+    // Straight to seconds: going through the system clock's finer ticks overflows for a
+    // stored date beyond about 1677 to 2262. Where the zone rules give up (years past
+    // what a calendar year fits in), the reading is UTC.
+    const std::time_t t = static_cast<std::time_t>(floor<seconds>(instant).time_since_epoch().count());
     std::tm tm{};
-    localtime_r(&t, &tm);
-    return LocalDateTime(instant.time_since_epoch() + seconds(tm.tm_gmtoff));
+    if (!localtime_r(&t, &tm)) return LocalDateTime(instant.time_since_epoch());
+    const microseconds offset = seconds(tm.tm_gmtoff), since = instant.time_since_epoch();
+    // The offset is under a day; only the first and last days of the type have no room.
+    if ((offset.count() > 0 && since > microseconds::max() - offset) ||
+        (offset.count() < 0 && since < microseconds::min() - offset))
+        return LocalDateTime(since);
+    return LocalDateTime(since + offset);
 }
 
 Engine::DateTime TimeUtility::FromLocal(LocalDateTime local) {

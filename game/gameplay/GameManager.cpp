@@ -7,6 +7,7 @@
 
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeMath.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
@@ -21,6 +22,7 @@
 #include "engine/storage/Transaction.h"
 #include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
+#include "game/fx/EffectPlayer.h"
 #include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameplayLinks.h"
@@ -85,8 +87,11 @@ bool GameManager::DecodeDate(const std::string& text, std::chrono::system_clock:
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, micros);
     if (text.empty() || ec != std::errc() || ptr != end) return false;
-    out = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::microseconds(micros)));
+    // The clock counts finer than microseconds and so spans fewer years (about 1677 to
+    // 2262): a date outside that cannot be a moment the game wrote.
+    auto when = Engine::ToClock(Engine::DateTime(std::chrono::microseconds(micros)));
+    if (!when) return false;
+    out = *when;
     return true;
 }
 
@@ -104,7 +109,7 @@ void GameManager::CheckDates() {
     if (last < today - 1) {
         count = 1;
     } else if (last == today - 1) {
-        count = std::max(stored, 0) + 1;
+        count = Engine::SafeMath::Add(std::max(stored, 0), 1);
     } else {
         write = false;
     }
@@ -173,7 +178,7 @@ bool GameManager::IsPointerOverUIObject() const {
     return GameplayLinks::screens->IsPointerOverUI(at.x, at.y);
 }
 
-void GameManager::Update() {
+void GameManager::InputUpdate() {
     if (gameStarted) {
         HandleTouch();
         return;
@@ -250,8 +255,9 @@ void GameManager::GameStartInit() {
         chunksManager->StartGame();
     }
     if (rb) {
-        using C = Engine::RigidbodyConstraints;
-        rb->SetConstraints(C::FreezePositionX | C::FreezePositionZ | C::FreezeRotation);
+        // Its height too: the jump and the landings place the figure, and nothing the
+        // solver does (a block still swinging under it) may lift it off.
+        rb->SetConstraints(Engine::RigidbodyConstraints::FreezeAll);
     }
     gameStarted = true;
     phase_ = Phase::Running;
@@ -302,14 +308,16 @@ void GameManager::RecordEndlessRun(int score) {
     const int storedToday = settings.GetInt("PPTodayScore", 0);
     auto when = now;
     if (!storedTime.empty() && !DecodeDate(storedTime, when)) {
-        Engine::Log::Warning("Stored \"PPTodayTime\" is not a date (\"" + storedTime + "\"); taking it as today");
+        Engine::Log::Warning("Stored \"PPTodayTime\" is not a date the clock can hold (\"" + storedTime +
+                             "\"); taking it as today");
         when = now;
     }
     const std::tm a = LocalDate(when), b = LocalDate(now);
     // Today's best belongs to one calendar day: a run on any other day replaces it.
     const bool sameDay = a.tm_yday == b.tm_yday && a.tm_year == b.tm_year;
 
-    const float average = (static_cast<float>(score) + static_cast<float>(n) * avg) / static_cast<float>(n + 1);
+    // A count at its largest stays there (the average barely moves by then anyway).
+    const float average = (static_cast<float>(score) + static_cast<float>(n) * avg) / (static_cast<float>(n) + 1.0f);
     Engine::Transaction group(storage.Db());
     if (score > storedToday || !sameDay) {
         settings.SetString("PPTodayTime", EncodeDate(now));
@@ -323,7 +331,7 @@ void GameManager::RecordEndlessRun(int score) {
     }
     settings.SetInt("PPScore", score);
     settings.SetInt("PPHighScore", high);
-    settings.SetInt("PPAverageCount", n + 1);
+    settings.SetInt("PPAverageCount", Engine::SafeMath::Add(n, 1));
     settings.SetFloat("PPAverageScore", average);
     group.Commit();
 }
@@ -393,11 +401,19 @@ void GameManager::runCompleted() {
         if (GameplayLinks::leveling) GameplayLinks::leveling->SetStillAlive(false);
         if (!fireworks.empty())
             if (Engine::Camera* main = Engine::Camera::Main(scene()))
-                if (Engine::GameObject* fx = scene().Instantiate(fireworks, &main->transform()))
+                if (Engine::GameObject* fx = scene().Instantiate(fireworks, &main->transform())) {
                     if (fx->transform().localPosition() == glm::vec3(0.0f))
                         fx->transform().SetLocalPosition(fireworksPosition);
+                    // One per completed tower: it goes once it has burnt out.
+                    auto* show = fx->GetComponent<FX::EffectPlayer>();
+                    if (!show) show = fx->AddComponent<FX::EffectPlayer>();
+                    show->destroyWhenDone = true;
+                }
         Engine::Storage::Current().Saves().SaveInt("CurrentLevel", levelNumber);
-        const bool preset = gameMode != GameMode::Standard;
+        // A level of a Standard category is a preset level too: it pays its first
+        // completion and is stored as completed.
+        const bool preset =
+            gameMode != GameMode::Standard || (GameplayLinks::levels && GameplayLinks::levels->PlayingPresetLevel());
         if (preset && GameplayLinks::levels && !GameplayLinks::levels->ActiveLevelCompletedBefore() &&
             CurrencyEnabled()) {
             const int coins = player ? player->currencyCount : 0;
@@ -420,6 +436,8 @@ void GameManager::exitRun() {
     if (CameraFollow* camera = CameraFollow::instance) camera->StopAll();
     forceQuit = true;
     if (Player* player = Player::Instance) player->DisablePlayer();
+    // Leaving ends a climb as a death does.
+    if (GameplayLinks::leveling) GameplayLinks::leveling->SetStillAlive(false);
     gameStarted = false;
     time().SetTimeScale(1.0f);
     if (chunksManager) chunksManager->GameOver();
@@ -467,6 +485,12 @@ void GameManager::delayedReset() {
 void GameManager::ShowMainMenu() {
     if (GameplayLinks::screens) {
         if (!GameplayLinks::screens->IsMainMenuOpen()) GameplayLinks::screens->OpenMainMenu();
+        return;
+    }
+    // With no menu to carry it on, the climb goes on to its next tower here.
+    if (GameplayLinks::StillAlive()) {
+        GameplayLinks::leveling->UpdateProgressBar();
+        DelayedGameStart();
         return;
     }
     // Opening the menu gives the player a fresh figure; with no menu the run

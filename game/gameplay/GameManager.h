@@ -132,7 +132,9 @@ public:
 protected:
     void Awake() override;
     void Start() override;
-    void Update() override;
+    // Taps and Left Shift, before the frame's physics steps: a jump starts moving
+    // in the frame its tap arrives.
+    void InputUpdate() override;
     void OnDestroy() override;
 
 private:

@@ -28,6 +28,8 @@ public:
     virtual void SetStillAlive(bool alive) = 0;
     virtual int GetAmountOfStacks() const = 0;
     virtual void ShowPanel() = 0;
+    // The bar for the next tower of a climb that goes on.
+    virtual void UpdateProgressBar() = 0;
     virtual void LevelUp() = 0;
     virtual void ResetProgressBar() = 0;
     virtual void UpdateIndicators() = 0;
@@ -52,6 +54,19 @@ public:
     // Template names; empty when the level settings have none.
     virtual std::string FireParticlesTemplate() const = 0;
     virtual std::string FireballTemplate() const = 0;
+    // Blocks of the active level, fireballs not counted (where its goal is); 0 when no
+    // level is active.
+    virtual int ActiveLevelHeight() const = 0;
+    // Whether the current (or last) run plays a preset level, one of a Standard
+    // category too.
+    virtual bool PlayingPresetLevel() const = 0;
+    // Starts level `level` of `category` (both from 0) between runs, as a level tile
+    // does; false when there is no such level or a run is not over.
+    virtual bool StartLevel(int category, int level) = 0;
+    // A level asked for at launch has not started yet.
+    virtual bool LevelStartPending() const = 0;
+    // "Name:N", the level counted from 1, as the command line names it.
+    virtual std::string LevelName(int category, int level) const = 0;
 };
 
 // Statistics.
@@ -88,8 +103,12 @@ public:
 class IScreens {
 public:
     virtual ~IScreens() = default;
+    // Shown (moving in counts), not moving out.
     virtual bool IsMainMenuOpen() const = 0;
+    // Opens it unless it is open or on its way; during a climb that goes on it starts
+    // the next tower instead.
     virtual void OpenMainMenu() = 0;
+    // Closes it, and cancels an opening still on its way.
     virtual void CloseMainMenu() = 0;
     virtual void OpenLevelSelect() = 0;
     virtual void OnLevelExit() = 0;

@@ -191,6 +191,7 @@ void Player::StartGame() {
         ZeroVelocity();
     }
     cameraFollow = CameraFollow::instance.get();
+    standingOn_.Reset();
     CancelInvoke("handleEyes");
     Invoke("handleEyes", 0.2f, [this] { handleEyes(0, false); });
     if (GameManager* gm = GameManager::instance) perfectLenience = gm->PerfectJumpPrecision;
@@ -225,19 +226,46 @@ Engine::Routine Player::JumpMotion(float speed) {
     const float target = start + jumpDelta;
     const float duration = std::max(jumpTransitionTime, 1e-3f);
     float t = 0;
-    while (t < duration) {
-        SetHeight(start + (target - start) * jumpAnimationCurve.Evaluate(t / duration));
+    for (;;) {
+        // Each move is made before the world steps, so the step right after the tap
+        // already sees the figure rise (and a block meets it where it is drawn).
+        co_await Engine::BeforePhysicsStep{};
         t += time().fixedDeltaTime() * speed;
         jumpTimer = t;
-        co_await Engine::NextPhysicsStep{};
+        if (t >= duration) break;
+        SetHeight(start + (target - start) * jumpAnimationCurve.Evaluate(t / duration));
     }
     SetHeight(start);
+    // Back where it stood: a step sees it there, and a contact lands it as usual.
+    co_await Engine::NextPhysicsStep{};
+    if (!iCanJump && canUpdate) {
+        // Put back exactly where it stood, the figure may touch nothing new; it
+        // still lands on what it stands on, or it could never jump again.
+        LandWhereItStands();
+        co_return;
+    }
     co_await Engine::WaitUntil{[this] { return iCanJump; }};
     ZeroVelocity();
     if (immediateJump) {
         immediateJump = false;
         Jump();
     }
+}
+
+void Player::LandWhereItStands() {
+    Engine::Collision contact;
+    if (Platform* block = standingOn_.Get()) {
+        contact.gameObject = &block->gameObject();
+        contact.collider = block->GetComponent<Engine::Collider>();
+        Engine::ContactPoint point;
+        point.point = transform().position();
+        point.normal = glm::vec3(0.0f, 1.0f, 0.0f);
+        point.otherCollider = contact.collider;
+        point.thisCollider = c;
+        contact.contacts.push_back(point);
+    }
+    // No block under it: the ground, or whatever it stood on like the ground.
+    Land(contact);
 }
 
 Engine::Routine Player::FeverSpin() {
@@ -316,6 +344,7 @@ void Player::Land(const Engine::Collision& contact) {
 
     // Anything that is neither a block nor the ground is stood on like the ground.
     if (ground || !block) {
+        standingOn_.Reset();
         Engine::SoundRequests::PlaySound("CharacterLand");
         jumpTimer = 0;
         iCanJump = true;
@@ -361,6 +390,11 @@ void Player::onCollisionSuccess(Platform& block, const Engine::Collision& contac
     Engine::Log::Info("<color=green> NO CONTACT</color>");
     ZeroVelocity();
     jumpTimer = 0;
+    standingOn_ = &block;
+    // On its top, however far into it the step that met it went: nothing lifts the
+    // figure afterwards.
+    Engine::Collider* top = contact.collider ? contact.collider : block.GetComponent<Engine::Collider>();
+    if (top) SetHeight(top->bounds().max().y);
     if (!gm || gm->stopOnCollision) {
         block.onPlayerJumped();
         LandingVibration();
@@ -532,7 +566,8 @@ void Player::ReviveSuccesful() {
     if (CameraFollow* camera = cameraFollow ? cameraFollow.Get() : CameraFollow::instance) camera->ResetCameraRevive();
     if (rb) {
         using C = Engine::RigidbodyConstraints;
-        rb->SetConstraints(C::FreezePositionX | C::FreezePositionZ | C::FreezeRotation);
+        // Height included: only the jump and the landings move the figure in a run.
+        rb->SetConstraints(C::FreezeAll);
         rb->SetUseGravity(false);
         ZeroVelocity();
     }
@@ -555,6 +590,7 @@ void Player::ReviveSuccesful() {
     }
     int blockIdx = block ? block->idx : 0;
     if (block) block->MoveToFinalPosition();
+    standingOn_ = block;
     waitingAfterRevive = true;
     waitingBeforeRevive = false;
     iCanJump = true;

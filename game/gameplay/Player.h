@@ -135,6 +135,9 @@ public:
     void Land(const Engine::Collision& contact);
     void onCollisionSuccess(Level::Platform& block, const Engine::Collision& contact);
     void onCollisionFailure(const Engine::Collision& contact, bool noPush);
+    // A jump that ends where it began with no contact: lands on the block it stood
+    // on (or on the ground) as a contact would.
+    void LandWhereItStands();
 
     // Shared effect instances (one burst, two alternating texts).
     Engine::GameObject* InstantiatePool(const std::string& templateName, const glm::vec3& position,
@@ -163,6 +166,8 @@ private:
 
     Engine::Animator* animator_ = nullptr;
     Engine::RoutineHandle feverSpin_;
+    // The block of the last landing; empty while on the ground.
+    Engine::Weak<Level::Platform> standingOn_;
     bool subscribed_ = false;
 };
 

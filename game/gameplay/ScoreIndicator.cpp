@@ -138,9 +138,10 @@ float ScoreIndicator::GetScore(IndicatorStat kind) {
             return cm ? static_cast<float>(cm->previousScore) : 0.0f;
         case Kind::TodaysBest:
             return cm ? static_cast<float>(cm->todayScore) : 0.0f;
-        case Kind::LevelGoal:
-            // Preset levels do not report their height to the run yet: no goal.
-            return 0.0f;
+        case Kind::LevelGoal: {
+            const ILevels* levels = GameplayLinks::levels;
+            return levels ? static_cast<float>(levels->ActiveLevelHeight()) : 0.0f;
+        }
         case Kind::FixedGoal: {
             const ScoreIndicatorManager* m =
                 ScoreIndicatorManager::InstanceExists() ? ScoreIndicatorManager::Instance() : nullptr;

@@ -230,6 +230,8 @@ void LevelManager::StartGameWithLevelSettings(const Level::LevelCategory& catego
         return;
     }
     activeDataSet = true;
+    // Back to the endless game's look once it is over, however soon that is.
+    presetRunSeen_ = true;
     ActiveCategory = category;
     ActiveLevelData = data;
     // The completion flag is stored by the indices: keep them on the level
@@ -295,26 +297,32 @@ bool LevelManager::StartLevel(int category, int level) {
 }
 
 bool LevelManager::ParseLevelOption(std::string_view option, int& category, int& level, std::string& error) const {
+    return ParseLevelOption(levelSettings.get(), option, category, level, error);
+}
+
+bool LevelManager::ParseLevelOption(const Level::LevelSettings* settings, std::string_view option, int& category,
+                                    int& level, std::string& error) {
     const size_t colon = option.rfind(':');
     if (colon == std::string_view::npos) {
         error = "\"" + std::string(option) + "\" is not CATEGORY:LEVEL";
         return false;
     }
     const std::string_view name = option.substr(0, colon), number = option.substr(colon + 1);
-    std::optional<int> found = levelSettings ? levelSettings->FindCategory(name) : std::nullopt;
+    std::optional<int> found = settings ? settings->FindCategory(name) : std::nullopt;
     if (!found) {
         std::string known;
-        if (levelSettings)
-            for (const auto& c : levelSettings->LevelCategories) known += (known.empty() ? "" : ", ") + c.Name;
+        if (settings)
+            for (const auto& c : settings->LevelCategories) known += (known.empty() ? "" : ", ") + c.Name;
         error = "no level category \"" + std::string(name) + "\" (there are: " + (known.empty() ? "none" : known) + ")";
         return false;
     }
+    const Level::LevelCategory& c = settings->LevelCategories[static_cast<size_t>(*found)];
     int n = 0;
     auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
-    const int count = CategoryGetLevelCount(*found);
+    const int count = static_cast<int>(c.Levels.size());
     if (number.empty() || ec != std::errc() || end != number.data() + number.size() || n < 1 || n > count) {
-        error = "\"" + std::string(number) + "\" is not a level of " + levelSettings->LevelCategories[*found].Name +
-                " (its levels are 1 to " + std::to_string(count) + ")";
+        error = "\"" + std::string(number) + "\" is not a level of " + c.Name + " (its levels are 1 to " +
+                std::to_string(count) + ")";
         return false;
     }
     category = *found;
@@ -336,6 +344,17 @@ float LevelManager::FastTimeScale() const {
 
 std::string LevelManager::FireParticlesTemplate() const {
     return levelSettings ? levelSettings->fireParticles : std::string();
+}
+
+int LevelManager::ActiveLevelHeight() const {
+    return activeDataSet && ActiveLevelData ? ActiveLevelData->GetHeight(true) : 0;
+}
+
+std::string LevelManager::LevelName(int category, int level) const {
+    std::string name = std::to_string(category);
+    if (levelSettings && category >= 0 && category < static_cast<int>(levelSettings->LevelCategories.size()))
+        name = levelSettings->LevelCategories[static_cast<size_t>(category)].Name;
+    return name + ":" + std::to_string(level + 1);
 }
 
 std::string LevelManager::FireballTemplate() const {
@@ -361,9 +380,6 @@ void LevelManager::LateUpdate() {
         // The run has just ended.
         runSeen_ = false;
         RestoreEndlessTower();
-        // The game manager stores the completions of the preset modes only: a
-        // level of a Standard category would never count as completed.
-        if (standardPresetRun_ && TowerTopped()) ActiveLevelCompleted();
     }
     if (presetRunSeen_ && gm->phase() == GameManager::Phase::Idle) {
         presetRunSeen_ = false;

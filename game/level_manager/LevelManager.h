@@ -65,16 +65,18 @@ public:
     // What a level tile does: makes level `level` of `category` (both from 0)
     // active and starts it. False, with an error line, when there is no such
     // level or a run is not over yet.
-    bool StartLevel(int category, int level);
+    bool StartLevel(int category, int level) override;
     // "CATEGORY:LEVEL": the category by name (any case), the level counted from 1.
     bool ParseLevelOption(std::string_view option, int& category, int& level, std::string& error) const;
+    static bool ParseLevelOption(const Level::LevelSettings* settings, std::string_view option, int& category,
+                                 int& level, std::string& error);
     // Starts the level once the scene runs (for the command line).
     void StartLevelWhenRunning(int category, int level);
-    bool LevelStartPending() const { return pending_.has_value(); }
+    bool LevelStartPending() const override { return pending_.has_value(); }
 
     // Whether the current (or last) run plays a preset level, also a level of
     // a Standard category: such a run is neither endless nor part of the climb.
-    bool PlayingPresetLevel() const;
+    bool PlayingPresetLevel() const override;
 
     // Whether the run going on or just over has topped its tower (also after
     // the reset that clears the game manager's clearedGame).
@@ -91,6 +93,8 @@ public:
     float FastTimeScale() const override;
     std::string FireParticlesTemplate() const override;
     std::string FireballTemplate() const override;
+    int ActiveLevelHeight() const override;
+    std::string LevelName(int category, int level) const override;
 
 protected:
     void Awake() override;

@@ -212,25 +212,13 @@ void LevelingManager::LateUpdate() {
     GameManager* gm = GameManager::instance;
     if (!IsLevelingActive() || !gm) return;
     if (gm->gameStarted) {
-        continuing_ = false;
         climbEnded_ = false;
         return;
     }
-    if (gm->phase() != GameManager::Phase::Idle) return;
-    // Still alive after a topped tower: the climb goes on. Still alive without
-    // one, the run was left from the pause screen.
-    if (IsStillAlive() && Zentrova::Torvella::LevelManager::LevelManager::TowerTopped()) {
-        // The main menu carries the climb on to the next tower; without one
-        // the manager does it itself.
-        if (GameplayLinks::screens || continuing_) return;
-        continuing_ = true;
-        gm->DelayedGameStart();
-        return;
-    }
-    if (climbEnded_) return;
+    // Between the towers of a climb that goes on the panel stays; once the climb has
+    // ended (a death, or a run left from the pause screen) and the run is reset, it goes.
+    if (gm->phase() != GameManager::Phase::Idle || IsStillAlive() || climbEnded_) return;
     climbEnded_ = true;
-    // A run left from the pause screen ends the climb too, without a death.
-    stillAlive = false;
     HidePanel();
 }
 

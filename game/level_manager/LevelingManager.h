@@ -73,7 +73,7 @@ public:
     void HidePanel();
     void LevelUp() override;
     void ResetProgressBar() override;
-    void UpdateProgressBar();
+    void UpdateProgressBar() override;
     void UpdateIndicators() override;
     void DisableLeveling();
 
@@ -95,6 +95,5 @@ private:
     void HideNow();
 
     Engine::RoutineHandle barRoutine_;
-    bool continuing_ = false;
     bool climbEnded_ = true;
 };

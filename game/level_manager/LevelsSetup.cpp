@@ -5,6 +5,7 @@
 #include "engine/core/Content.h"
 #include "engine/core/ContentErrors.h"
 #include "engine/core/ContentReport.h"
+#include "engine/core/ContentSource.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -15,7 +16,6 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/gameplay/AutoplayBot.h"
 #include "game/level/FireballBlock.h"
-#include "game/level_manager/LevelAutoplay.h"
 #include "game/level_manager/LevelManager.h"
 #include "game/level_manager/LevelingManager.h"
 #include "game/themes/TemplateLibrary.h"
@@ -102,25 +102,26 @@ void BuildPanel(Engine::Scene& scene, LevelingManager& leveling, Engine::Content
     leveling.levelupCircleAnimation = tween(*file.levelupCircleAnimation);
 }
 
-// The endless bot cannot play a preset level (it ends its runs on "OnDeath",
-// which a preset run never sends, and it knows no fireballs); a preset level
-// is played by LevelAutoplay instead, with the bot's settings.
-void HandOverAutoplay(Engine::Scene& scene, int category, int level) {
-    auto* bot = scene.FindComponent<Gameplay::AutoplayBot>();
-    if (!bot) return;
-    auto* player = bot->gameObject().AddComponent<LevelManager::LevelAutoplay>();
-    player->runs = bot->runs;
-    player->printLine = bot->printLine;
-    player->requestQuit = bot->requestQuit;
-    player->category = category;
-    player->level = level;
-    bot->SetEnabled(false);
-    scene.Destroy(bot);
-}
-
 }  // namespace
 
-void BuildLevels(Engine::Scene& scene, const std::string& levelOption) {
+std::string CheckLevelOption(Engine::ContentSource& content, const std::string& levelOption) {
+    if (levelOption.empty()) return {};
+    // A scene of its own, so content is read from this source.
+    Engine::Scene reader;
+    reader.services().Provide<Engine::ContentSource>(&content, nullptr);
+    Engine::Scene::CurrentScope current(reader);
+    Engine::ContentErrors errors;
+    std::shared_ptr<const Level::LevelSettings> settings =
+        Level::LevelSettings::Load(Level::LevelSettings::kDefaultFile, errors);
+    if (!settings) return "there are no preset levels (" + errors.lines().front() + ")";
+    int category = 0, level = 0;
+    std::string error;
+    if (!LevelManager::LevelManager::ParseLevelOption(settings.get(), levelOption, category, level, error))
+        return error;
+    return {};
+}
+
+std::string BuildLevels(Engine::Scene& scene, const std::string& levelOption) {
     // Preset levels, their templates and the climb's panel are part of the
     // game: anything wrong in them stops the program once the game is built.
     Engine::ContentErrors errors;
@@ -137,15 +138,16 @@ void BuildLevels(Engine::Scene& scene, const std::string& levelOption) {
     Engine::ContentReport::Of(scene).Fatal(errors);
     if (!leveling->IsLevelingActive()) leveling->DisableLeveling();
 
-    if (levelOption.empty()) return;
+    if (levelOption.empty()) return {};
     int category = 0, level = 0;
     std::string error;
-    if (!levels->ParseLevelOption(levelOption, category, level, error)) {
-        Engine::Log::Error("--level " + levelOption + ": " + error + "; the endless game is played");
-        return;
-    }
+    if (!levels->ParseLevelOption(levelOption, category, level, error)) return error;
     levels->StartLevelWhenRunning(category, level);
-    HandOverAutoplay(scene, category, level);
+    if (auto* bot = scene.FindComponent<Gameplay::AutoplayBot>()) {
+        bot->category = category;
+        bot->level = level;
+    }
+    return {};
 }
 
 }  // namespace Zentrova::Torvella

@@ -2,8 +2,9 @@
 #include <string>
 
 namespace Engine {
+class ContentSource;
 class Scene;
-}
+}  // namespace Engine
 
 namespace Zentrova::Torvella {
 
@@ -15,9 +16,14 @@ namespace Zentrova::Torvella {
 //
 // `levelOption` is the command line's "CATEGORY:LEVEL" (the category by name,
 // the level counted from 1): that level starts as soon as the scene runs, and
-// an autoplay bot in the scene is handed over to a player of preset levels.
-// Empty: nothing starts. A level that does not exist is logged and the endless
-// game is played.
-void BuildLevels(Engine::Scene& scene, const std::string& levelOption);
+// an autoplay bot in the scene plays that level. Empty: nothing starts. A level
+// that does not exist starts nothing; the answer says why in one line (the program
+// stops on it), else it is empty.
+std::string BuildLevels(Engine::Scene& scene, const std::string& levelOption);
+
+// Why `levelOption` names no level of this content, in one line; empty when it names one.
+// Reads the level settings only, so a program can refuse a bad option before it opens
+// anything.
+std::string CheckLevelOption(Engine::ContentSource& content, const std::string& levelOption);
 
 }  // namespace Zentrova::Torvella

@@ -19,6 +19,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/TextMesh.h"
 #include "game/fx/BlockLook.h"
 #include "game/themes/TemplateLibrary.h"
 #include "game/themes/Theme.h"
@@ -132,6 +133,11 @@ void ThemeBuilder::setTheme(std::shared_ptr<Theme> t) {
     EnsureTemplates(t);
     PlaceDecorations(*t);
 
+    for (Engine::TextMesh* text : {scoreCounter.Get(), scoreIndicator.Get()}) {
+        if (!text) continue;
+        text->color = t->scoreCounterColor;
+        text->shadowColor = t->scoreCounterShadowColor;
+    }
     for (const auto& weak : scoreParticles)
         if (Engine::ParticleSystem* ps = weak.Get())
             ps->startColor = Engine::ColorRange(glm::vec4(glm::vec3(t->scoreCounterColor), 1.0f));

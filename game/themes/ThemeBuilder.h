@@ -19,6 +19,7 @@ class Camera;
 class GameObject;
 class Material;
 class ParticleSystem;
+class TextMesh;
 }  // namespace Engine
 
 namespace Zentrova::Torvella::Themes {
@@ -42,6 +43,9 @@ public:
     Engine::Weak<Engine::Camera> mainCamera;
     // Parent of the decorations; an object named "Environment" (made when missing).
     Engine::Weak<Engine::GameObject> environmentContainer;
+    // The run's score texts: they take the theme's score colour and shadow colour.
+    Engine::Weak<Engine::TextMesh> scoreCounter;
+    Engine::Weak<Engine::TextMesh> scoreIndicator;
     std::vector<Engine::Weak<Engine::ParticleSystem>> scoreParticles;
     std::shared_ptr<Theme> currentTheme;
     int currentThemeIdx = 0;

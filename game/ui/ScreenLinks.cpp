@@ -26,20 +26,48 @@ void ScreenLinks::OnDisable() {
 }
 
 bool ScreenLinks::IsMainMenuOpen() const {
+    // Shown (moving in counts); one that is moving out is not.
     const auto* menu = front.Get();
-    return menu && menu->IsOpen();
+    return menu && menu->IsOpen() && !menu->IsClosing();
 }
 
 void ScreenLinks::OpenMainMenu() {
     auto* menu = front.Get();
     if (!menu) return;
+    // Still alive in the climb: no menu, the next tower starts.
+    if (GameManager* gm = GameManager::instance; gm && GameplayLinks::StillAlive()) {
+        GameplayLinks::leveling->UpdateProgressBar();
+        gm->DelayedGameStart();
+        return;
+    }
+    if (IsMainMenuOpen() || menu->IsOpening()) return;
     // A fresh figure for the next run, as opening the menu always gives.
     if (GameManager* gm = GameManager::instance; gm && gm->recreateFigure) gm->recreateFigure();
+    if (menu->IsClosing()) {
+        // Reopened while it moves out: it comes back from where it is.
+        menu->CancelClosing();
+        menu->OpenMenu();
+        return;
+    }
     menu->OpenMenuWithDelay();
 }
 
 void ScreenLinks::CloseMainMenu() {
-    if (auto* menu = front.Get(); menu && menu->IsOpen()) menu->CloseMenu();
+    auto* menu = front.Get();
+    if (!menu) return;
+    // A start cancels an opening still on its way: the menu must not come up over the run.
+    const bool wasOpening = menu->IsOpening();
+    const bool firstOpening = menu->FirstOpeningPending();
+    menu->CancelOpening();
+    if (menu->IsOpen() && !menu->IsClosing()) {
+        menu->CloseMenu();
+    } else if (wasOpening) {
+        // It never came up. What its opening cues do still happens once (the launch's
+        // loading label goes), and the run's score is back at once.
+        if (firstOpening) menu->menuOpened.Invoke();
+        CancelInvoke("ShowRunScore");
+        ShowRunScore(true);
+    }
 }
 
 void ScreenLinks::ShowPerfectCounter(int count) {

@@ -55,7 +55,7 @@ void StartRun(GameHarness& game) {
 bool TapWhenBlockIsDue(GameHarness& game, int idx, float secondsBefore) {
     bool due = game.RunUntil(
         [&] {
-            const float rest = AutoplayBot::TimeToRest(idx);
+            const float rest = AutoplayBot::TimeToArrival(idx);
             return rest >= 0 && rest <= secondsBefore;
         },
         600);

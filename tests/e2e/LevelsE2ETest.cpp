@@ -9,6 +9,9 @@
 #include "engine/core/Log.h"
 #include "engine/storage/SaveFile.h"
 #include "engine/ui/Text.h"
+#include "framework/menu/MenuFront.h"
+#include "framework/menu/MenuHighScore.h"
+#include "game/gameplay/AutoplayBot.h"
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayFixture.h"
@@ -16,7 +19,6 @@
 #include "game/gameplay/Player.h"
 #include "game/level/FireballBlock.h"
 #include "game/level/Level.h"
-#include "game/level_manager/LevelAutoplay.h"
 #include "game/level_manager/LevelManager.h"
 #include "game/level_manager/LevelingManager.h"
 #include "game/level_manager/LevelsSetup.h"
@@ -28,9 +30,9 @@
 namespace {
 
 using TorvellaTest::GameHarness;
+using Zentrova::Torvella::Gameplay::AutoplayBot;
 using Zentrova::Torvella::Gameplay::GameManager;
 using Zentrova::Torvella::Gameplay::GameMode;
-using Zentrova::Torvella::LevelManager::LevelAutoplay;
 using LevelManagerT = Zentrova::Torvella::LevelManager::LevelManager;
 
 // Every authored level can be finished: the autoplay tops each tower on its
@@ -40,7 +42,7 @@ class EveryLevel : public ::testing::TestWithParam<int> {};
 TEST_P(EveryLevel, IsCompletedOnTheFirstAttempt) {
     const int category = GetParam();
     GameHarness game;
-    auto* pilot = game.scene().CreateObject("Pilot")->AddComponent<LevelAutoplay>();
+    auto* pilot = game.scene().CreateObject("Pilot")->AddComponent<AutoplayBot>();
     pilot->runs = 1000;
     pilot->category = category;
     game.Frame(2);
@@ -50,10 +52,10 @@ TEST_P(EveryLevel, IsCompletedOnTheFirstAttempt) {
     ASSERT_GE(count, 12);
     for (int level = 0; level < count; ++level) {
         pilot->level = level;
-        const size_t before = pilot->attempts().size();
-        ASSERT_TRUE(game.RunUntil([&] { return pilot->attempts().size() > before; }, 60 * 150))
+        const size_t before = pilot->played().size();
+        ASSERT_TRUE(game.RunUntil([&] { return pilot->played().size() > before; }, 60 * 150))
             << "level " << level + 1 << " never ended";
-        const auto& a = pilot->attempts().back();
+        const auto& a = pilot->played().back();
         EXPECT_TRUE(a.completed) << levels->levelSettings->LevelCategories[category].Name << " level " << level + 1
                                  << " failed after " << a.jumps << " jumps";
         EXPECT_TRUE(levels->GetLevelCompleted(category, level));
@@ -82,7 +84,7 @@ TEST(LevelsGame, FireballReachingAStandingFigureKillsItAndTheLevelRestartsAtOnce
     GameHarness game(setup);
     auto* log = game.scene().CreateObject("Log")->AddComponent<EventLog>();
     log->Listen({"OnGameEnd", "OnLevelCompleted"});
-    auto* pilot = game.scene().CreateObject("Pilot")->AddComponent<LevelAutoplay>();
+    auto* pilot = game.scene().CreateObject("Pilot")->AddComponent<AutoplayBot>();
     pilot->runs = 100;
     pilot->category = 4;
     GameManager* gm = nullptr;
@@ -141,9 +143,8 @@ TEST(LevelsGame, CommandLineLevelWithAutoplayReportsTheCompletionThenIdles) {
     EXPECT_EQ(Builder()->currentTheme->name, "Daybreak");
 }
 
-// With the menus of the built game, leaving a level opens the main menu and something
-// closes it again at once; disabled until that is mended.
-TEST(LevelsGame, DISABLED_ALeftLevelReturnsToIdleAndTheMainMenuPlaysTheEndlessRun) {
+// Left while the menu it started from is still moving out: the menu comes back.
+TEST(LevelsGame, ALeftLevelReturnsToIdleAndTheMainMenuPlaysTheEndlessRun) {
     GameHarness::Setup setup;
     setup.level = "SlowMotion:6";
     GameHarness game(setup);
@@ -165,15 +166,14 @@ TEST(LevelsGame, DISABLED_ALeftLevelReturnsToIdleAndTheMainMenuPlaysTheEndlessRu
     EXPECT_EQ(ChunksManager::instance->PlatformCount(), gm->levelNumber);
 }
 
-// With the menus of the built game the climb stops after the first tower; disabled until
-// that is mended.
-TEST(LevelsGame, DISABLED_TheClimbGoesOnToTheNextTowerWithTheScoreUntilADeath) {
+// The climb in the game as built, menus included: between its towers no menu shows.
+TEST(LevelsGame, TheClimbGoesOnToTheNextTowerWithTheScoreUntilADeath) {
     GameHarness::Setup setup;
     setup.cohort = "LevelingProgression";
     GameHarness game(setup);
-    auto* pilot = game.scene().CreateObject("Pilot")->AddComponent<LevelAutoplay>();
+    auto* pilot = game.scene().CreateObject("Pilot")->AddComponent<AutoplayBot>();
     pilot->runs = 100;
-    pilot->replay = false;
+    pilot->startsRuns = false;
     game.Frame(5);
     LevelingManager* climb = LevelingManager::Instance;
     GameManager* gm = GameManager::instance;
@@ -188,8 +188,20 @@ TEST(LevelsGame, DISABLED_TheClimbGoesOnToTheNextTowerWithTheScoreUntilADeath) {
     const int firstTowerScore = spawner->Score();
     EXPECT_GE(firstTowerScore, 5);
 
-    // The next, taller tower starts by itself and the score runs on.
-    ASSERT_TRUE(game.RunUntil([&] { return gm->gameStarted; }, 60 * 15));
+    // The next, taller tower starts by itself 0.001 s after the reset, the menu never
+    // showing, and the score runs on.
+    auto* screens = Zentrova::Torvella::Gameplay::GameplayLinks::screens.get();
+    bool menuShown = false;
+    ASSERT_TRUE(game.RunUntil(
+        [&] {
+            menuShown = menuShown || screens->IsMainMenuOpen() || game.game().menus().front->IsOpen();
+            return gm->phase() == GameManager::Phase::Idle;
+        },
+        60 * 15));
+    EXPECT_TRUE(game.RunUntil([&] { return gm->gameStarted; }, 2));
+    EXPECT_FALSE(menuShown);
+    game.Frame(30);
+    EXPECT_FALSE(game.game().menus().front->IsOpen());
     EXPECT_EQ(spawner->PlatformCount(), 7);
     EXPECT_EQ(spawner->Score(), firstTowerScore);
     EXPECT_EQ(climb->nextLevelText->text(), "3");
@@ -202,11 +214,14 @@ TEST(LevelsGame, DISABLED_TheClimbGoesOnToTheNextTowerWithTheScoreUntilADeath) {
     EXPECT_FALSE(gm->gameStarted);
     EXPECT_FALSE(climb->IsStillAlive());
     EXPECT_FALSE(climb->progressBarParent->activeSelf());
-    game.Tap();
-    game.Frame();
-    EXPECT_TRUE(gm->gameStarted);
+    // Past the new best, the main menu starts the next run.
+    if (game.game().menus().highScore->IsOpen()) {
+        ASSERT_TRUE(game.TapElement("Continue"));
+    }
+    ASSERT_TRUE(game.StartRunFromMenu());
     EXPECT_EQ(spawner->Score(), 0);
     EXPECT_EQ(spawner->PlatformCount(), 7);
+    EXPECT_TRUE(climb->progressBarParent->activeSelf());
 }
 
 TEST(LevelsGame, SavedLevelsAreReadAndADamagedRecordIsLoggedNotFatal) {

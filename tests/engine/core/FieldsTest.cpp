@@ -132,8 +132,8 @@ TEST(FieldsTest, MistakesOfEveryKindNameTheirPlace) {
     const Case cases[] = {
         {R"({})", "/entry/lanes: expected a whole number, found nothing (missing)"},
         {R"({"lanes": 2.5})", "/entry/lanes: expected a whole number, found 2.5"},
-        {R"({"lanes": 99999999999})", "/entry/lanes: expected a whole number that fits in 32 bits, found 99999999999"},
-        {R"({"lanes": 2, "speed": 1e300})", "/entry/speed: expected a number within float range, found 1e+300"},
+        {R"({"lanes": 99999999999})", "/entry/lanes: expected a whole number, found 99999999999"},
+        {R"({"lanes": 2, "speed": 1e300})", "/entry/speed: expected a number, found 1e+300"},
         {R"({"lanes": 2, "name": ""})", "/entry/name: expected a text that is not empty, found the text \"\""},
         {R"({"lanes": 2, "offset": [1, 2]})", "/entry/offset: expected [x, y, z] numbers, found an array [1, 2]"},
         {R"({"lanes": 2, "tint": "red"})", "/entry/tint: expected a colour"},

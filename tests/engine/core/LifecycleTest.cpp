@@ -30,6 +30,15 @@ protected:
     void OnDestroy() override { Note(tag_ + ".OnDestroy"); }
 };
 
+// The same with the hook that acts on input.
+class InputRecorder : public Recorder {
+public:
+    using Recorder::Recorder;
+
+protected:
+    void InputUpdate() override { Note(tag_ + ".InputUpdate"); }
+};
+
 class PhaseSystem : public Engine::SceneSystem {
 public:
     void OnInput() override { Note("input"); }
@@ -50,16 +59,71 @@ TEST_F(LifecycleTest, FirstFrameOrderAndCounts) {
     scene.time().SetFixedDeltaTime(1.0f / 60.0f);
     scene.AddSystem<PhaseSystem>();
     auto* go = scene.CreateObject("a");
-    go->AddComponent<Recorder>("a");
+    go->AddComponent<InputRecorder>("a");
     EXPECT_EQ(log, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
     log.clear();
     scene.Frame(1.0 / 60.0);
-    EXPECT_EQ(log, (std::vector<std::string>{"input", "a.Start", "a.FixedUpdate", "physics", "a.Update", "a.LateUpdate",
-                                             "tweens", "render"}));
+    // Input is acted on before the steps, so what a press starts moves in this frame's step.
+    EXPECT_EQ(log, (std::vector<std::string>{"input", "a.Start", "a.InputUpdate", "a.FixedUpdate", "physics",
+                                             "a.Update", "a.LateUpdate", "tweens", "render"}));
     log.clear();
     scene.Frame(1.0 / 60.0);
     EXPECT_EQ(std::count(log.begin(), log.end(), "a.Start"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a.InputUpdate"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "a.Update"), 1);
+}
+
+// A press read in InputUpdate starts a routine that moves something at the start of a
+// step: that step (before FixedUpdate and the world) is the first to see it. In a frame
+// with no step it waits for the next frame's first step.
+class PressToMove : public Engine::Component {
+public:
+    bool pressed = false;
+
+protected:
+    void InputUpdate() override {
+        if (!pressed) return;
+        pressed = false;
+        Note("press");
+        (void)StartRoutine(Move());
+    }
+    void FixedUpdate() override { Note("fixed"); }
+
+private:
+    Engine::Routine Move() {
+        co_await Engine::BeforePhysicsStep{};
+        Note("move");
+        co_await Engine::BeforePhysicsStep{};
+        Note("move again");
+    }
+};
+
+TEST_F(LifecycleTest, AnActionStartedByInputMovesInTheFirstStepOfItsFrame) {
+    // Steps and frames in powers of two, so the accumulator adds up exactly.
+    constexpr double step = 1.0 / 64.0;
+    Engine::Scene scene;
+    scene.time().SetFixedDeltaTime(static_cast<float>(step));
+    scene.AddSystem<PhaseSystem>();
+    auto* mover = scene.CreateObject("m")->AddComponent<PressToMove>();
+    scene.Frame(step);
+    log.clear();
+    mover->pressed = true;
+    scene.Frame(step);
+    EXPECT_EQ(log, (std::vector<std::string>{"input", "press", "move", "fixed", "physics", "tweens", "render"}));
+    log.clear();
+    scene.Frame(step);
+    EXPECT_EQ(log, (std::vector<std::string>{"input", "move again", "fixed", "physics", "tweens", "render"}));
+
+    // At four frames a step, a press in a frame without a step moves at the first step
+    // after it.
+    log.clear();
+    mover->pressed = true;
+    scene.Frame(step / 4);
+    scene.Frame(step / 4);
+    EXPECT_EQ(log, (std::vector<std::string>{"input", "press", "tweens", "render", "input", "tweens", "render"}));
+    log.clear();
+    scene.Frame(step / 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"input", "move", "fixed", "physics", "tweens", "render"}));
 }
 
 TEST_F(LifecycleTest, InactiveObjectWaitsForActivationAndDisableIsPaired) {

@@ -110,6 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                    sqlite3_exec(h, "CREATE TABLE settings(a, b); INSERT INTO settings VALUES(1, 2);", nullptr, nullptr,
                                 nullptr);
                    sqlite3_close(h);
+               }},
+        // Our columns and more: something else's table under our name.
+        Damage{"ExtraColumn",
+               [](const fs::path& db) {
+                   sqlite3* h = nullptr;
+                   sqlite3_open(db.c_str(), &h);
+                   sqlite3_exec(h, "ALTER TABLE saves ADD COLUMN extra TEXT DEFAULT 'x'", nullptr, nullptr, nullptr);
+                   sqlite3_close(h);
                }}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 

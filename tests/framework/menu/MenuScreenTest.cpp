@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -165,6 +172,67 @@ TEST(MenuScreen, AnAnimationNameNarrowsTheListToMatchingIds) {
     EXPECT_EQ(s->inAnimations[0].Get(), title);
     EXPECT_EQ(s->inAnimations[1].Get(), intro2);
     EXPECT_FLOAT_EQ(s->screenTransitionInDuration, 0.6f);
+}
+
+// A menu the player turns away from half way: a delayed opening cancelled before it
+// shows leaves the screen closed; a closing cancelled leaves it shown and pressable.
+TEST(MenuScreen, AnOpeningOrAClosingOnItsWayCanBeCancelled) {
+    Screens w;
+    MenuScreenBase* a = w.Screen("A");
+    w.In(a, "A.in", 0.8f);
+    w.Frames(1);
+    MenuScreenManager::moveDelay = 0.8f;
+    a->OpenMenuWithDelay();
+    EXPECT_TRUE(a->IsOpening());
+    w.Frames(10);
+    a->CancelOpening();
+    EXPECT_FALSE(a->IsOpening());
+    w.Frames(100);
+    EXPECT_FALSE(Screens::Shown(a));
+
+    a->OpenMenu();
+    w.Frames(60);
+    ASSERT_TRUE(Screens::Interactable(a));
+    a->CloseMenu();
+    EXPECT_TRUE(a->IsClosing());
+    w.Frames(10);
+    a->CancelClosing();
+    EXPECT_FALSE(a->IsClosing());
+    w.Frames(100);
+    EXPECT_TRUE(Screens::Shown(a));
+    EXPECT_TRUE(Screens::Interactable(a));
+    EXPECT_FALSE(a->isAnimating);
+}
+
+// Every class of the game's source that derives from MenuScreenBase, or from a class that
+// does, is named for the authoring tools: a screen added later is listed too.
+TEST(MenuScreenManagerNames, EveryScreenClassOfTheSourceIsListed) {
+    namespace fs = std::filesystem;
+    const std::regex derived(R"(class\s+(\w+)\s*(?:final\s*)?:\s*public\s+(?:[\w:]*::)?(\w+))");
+    std::map<std::string, std::string> bases;  // class -> base
+    for (const char* folder : {"framework", "modules", "game"}) {
+        const fs::path root = fs::path(TORVELLA_SOURCE_DIR) / folder;
+        if (!fs::exists(root)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (entry.path().extension() != ".h") continue;
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string source = text.str();
+            for (std::sregex_iterator it(source.begin(), source.end(), derived), end; it != end; ++it)
+                bases[(*it)[1]] = (*it)[2];
+        }
+    }
+    std::set<std::string> screens;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [cls, base] : bases)
+            if ((base == "MenuScreenBase" || screens.count(base)) && screens.insert(cls).second) grew = true;
+    }
+    ASSERT_TRUE(screens.count("ProgressScreen"));
+    const std::vector<std::string> listed = MenuScreenManager::GetMenuScreenBaseNames();
+    for (const std::string& screen : screens)
+        EXPECT_NE(std::find(listed.begin(), listed.end(), screen), listed.end()) << screen << " is not listed";
 }
 
 }  // namespace

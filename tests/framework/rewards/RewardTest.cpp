@@ -78,6 +78,9 @@ TEST_F(RewardTest, RandomValuesStayInTheirStepsAndRange) {
         {15, 55, 10, {20, 30, 40}},  // lo 2, hi 5
         {20, 40, 10, {20, 30}},      // halves to even: lo round(2.5) = 2, not 3
         {5, 5, 0, {5}},
+        // Ends near the top of the int range round past it as floats: the step times the
+        // draw sticks at the largest int instead of overflowing.
+        {2147483637, 2147483647, 3, {2147483647}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.min) + ".." + std::to_string(c.max) + " step " + std::to_string(c.step));

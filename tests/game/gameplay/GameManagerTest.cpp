@@ -223,6 +223,11 @@ TEST(GameManagerTimeScale, ModesSetTheStepAndTheScale) {
         float FastTimeScale() const override { return 1.5f; }
         std::string FireParticlesTemplate() const override { return {}; }
         std::string FireballTemplate() const override { return {}; }
+        int ActiveLevelHeight() const override { return 0; }
+        bool PlayingPresetLevel() const override { return false; }
+        bool StartLevel(int, int) override { return false; }
+        bool LevelStartPending() const override { return false; }
+        std::string LevelName(int, int) const override { return {}; }
     } levels;
     struct Case {
         GameMode mode;
