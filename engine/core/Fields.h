@@ -267,10 +267,11 @@ struct FieldValue<std::vector<std::pair<std::string, E>>> {
     static std::string What() { return "an object"; }
     static void Read(const JsonReader& at, std::vector<std::pair<std::string, E>>& out, const FieldContext& ctx) {
         std::vector<std::pair<std::string, E>> items;
-        for (const auto& [name, member] : at.Members()) {
+        for (const auto& named : at.Members()) {
+            const JsonReader& member = named.second;
             E item{};
             ctx.errors.Guard(member, [&] { FieldValue<E>::Read(member, item, ctx); });
-            items.emplace_back(name, std::move(item));
+            items.emplace_back(named.first, std::move(item));
         }
         out = std::move(items);
     }
@@ -281,10 +282,11 @@ struct FieldValue<std::map<std::string, E, std::less<>>> {
     static std::string What() { return "an object"; }
     static void Read(const JsonReader& at, std::map<std::string, E, std::less<>>& out, const FieldContext& ctx) {
         std::map<std::string, E, std::less<>> items;
-        for (const auto& [name, member] : at.Members()) {
+        for (const auto& named : at.Members()) {
+            const JsonReader& member = named.second;
             E item{};
             ctx.errors.Guard(member, [&] { FieldValue<E>::Read(member, item, ctx); });
-            items.emplace(name, std::move(item));
+            items.emplace(named.first, std::move(item));
         }
         out = std::move(items);
     }
@@ -499,7 +501,9 @@ private:
         for (const Entry& e : entries_)
             if (e.read) ctx.errors.Guard(r, [&] { e.read(r, object, ctx); });
         if (ctx.errors.size() != before) return false;
-        for (const auto& [key, rule] : rules_) {
+        for (const auto& keyed : rules_) {
+            const std::string& key = keyed.first;
+            const RuleFn& rule = keyed.second;
             std::optional<std::string> expected;
             if (!ctx.errors.Guard(r, [&] { expected = rule(object); }) || !expected) continue;
             ctx.errors.Add(r.Has(key) ? r.At(key).ErrorHere(*expected)

@@ -34,7 +34,9 @@ struct TermFile {
 
     static void ReadTerms(const JsonReader& terms, TermFile& file, const FieldContext& ctx) {
         auto texts = [&](const std::string& term, const JsonReader& entry) {
-            for (const auto& [language, value] : entry.Members()) {
+            for (const auto& text : entry.Members()) {
+                const std::string& language = text.first;
+                const JsonReader& value = text.second;
                 if (language == "term") continue;
                 ctx.errors.Guard(value, [&] {
                     if (!file.languages.empty() &&
@@ -52,11 +54,14 @@ struct TermFile {
                     texts(term, e);
                 });
         } else {
-            for (const auto& [term, e] : terms.Members())
+            for (const auto& named : terms.Members()) {
+                const std::string& term = named.first;
+                const JsonReader& e = named.second;
                 ctx.errors.Guard(e, [&] {
                     if (term.empty()) e.FailHere("a term with a name");
                     texts(term, e);
                 });
+            }
         }
     }
 };

@@ -270,15 +270,19 @@ MenuScreenBase* BuildScreen(Engine::Scene& scene, Engine::Transform& canvas, con
                     if (ZentrovaAnimator* animator = a.Get()) animator->DoAnimate();
             });
         }
-        for (const auto& [path, action] : sf.buttons) {
+        for (const auto& button : sf.buttons) {
+            const std::string& path = button.first;
+            const Action action = button.second;
             const JsonReader at = r.At("buttons").At(path);
             errors.Guard(at, [&] {
-                auto* button = Find<Engine::Button>(JsonReader(nlohmann::json(path), at.file(), at.path()), inScreen);
-                button->onClick.Add(ActionCall(action, links));
-                button->gameObject().AddComponent<ButtonClickSpamPrevention>();
+                auto* b = Find<Engine::Button>(JsonReader(nlohmann::json(path), at.file(), at.path()), inScreen);
+                b->onClick.Add(ActionCall(action, links));
+                b->gameObject().AddComponent<ButtonClickSpamPrevention>();
             });
         }
-        for (const auto& [path, label] : sf.labels) {
+        for (const auto& labelled : sf.labels) {
+            const std::string& path = labelled.first;
+            const Label label = labelled.second;
             const JsonReader at = r.At("labels").At(path);
             errors.Guard(at, [&] {
                 Engine::GameObject* o =
@@ -301,7 +305,9 @@ MenuScreenBase* BuildScreen(Engine::Scene& scene, Engine::Transform& canvas, con
                               8.0f);
             });
         }
-        for (const auto& [path, key] : sf.words) {
+        for (const auto& word : sf.words) {
+            const std::string& path = word.first;
+            const std::string& key = word.second;
             const JsonReader at = r.At("words").At(path);
             errors.Guard(at, [&] {
                 auto* text = Find<Engine::Text>(JsonReader(nlohmann::json(path), at.file(), at.path()), inScreen);
