@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -27,6 +28,7 @@
 #include "game/Game.h"
 #include "game/audio/AudioBootstrap.h"
 #include "game/level_manager/LevelsSetup.h"
+#include "host/DesktopHost.h"
 #include "host/DesktopPublisher.h"
 
 namespace Torvella {
@@ -79,8 +81,27 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
             return 2;
         }
     }
+    DesktopHost::Options ho;
+    ho.headless = options.headless;
+    if (!options.hostSettings.empty()) {
+        if (auto error = ho.settings.LoadFile(options.hostSettings)) {
+            std::fprintf(stderr, "torvella: %s\n", error->c_str());
+            return 2;
+        }
+    }
+    for (const std::string& rule : options.hostAnswers) ho.settings.AddOption(rule);
+    std::shared_ptr<std::ofstream> hostLog;
+    if (!options.hostLog.empty()) {
+        hostLog = std::make_shared<std::ofstream>(options.hostLog, std::ios::app);
+        if (!*hostLog) {
+            std::fprintf(stderr, "torvella: --host-log: cannot write '%s'\n", options.hostLog.c_str());
+            return 2;
+        }
+        ho.logLine = [hostLog](const std::string& line) { *hostLog << line << '\n' << std::flush; };
+    }
     Engine::DesktopPlatform platform(po);
     platform.SetPublisher(std::make_unique<DesktopPublisher>(options.cohort));
+    platform.SetHost(std::make_unique<DesktopHost>(std::move(ho)));
 
     // The backend outlives the scene: the renderer frees its GL objects while the context is current.
     std::unique_ptr<Engine::Backend> backend;
@@ -93,6 +114,7 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         wo.height = options.windowHeight;
         wo.fullscreen = options.fullscreen;
         wo.fps = options.fps;
+        wo.fixedStep = options.fixedStep;
         // Screenshots read a copy kept at the buffer swap: after it the back buffer is undefined.
         wo.captureFrames = !options.screenshot.empty() || !options.script.empty();
         std::string error;
@@ -113,6 +135,7 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         Engine::App* appRef = nullptr;
         Zentrova::Torvella::GameOptions go;
         go.autoplayRuns = options.autoplay;
+        go.autoplayWatchesVideos = options.autoplayWatch;
         go.level = options.level;
         go.towerBlocks = options.towerBlocks;
         go.mute = options.mute;

@@ -376,7 +376,7 @@ void BuildGameScene(Engine::Scene& scene, const GameSetup& setup) {
     if (managers.gameManager) GameManager::AuthoredFields().Apply(*managers.gameManager, *gm, ctx);
     Engine::Weak<Themes::ThemeBuilder> weakBuilder(builder);
     gm->recreateFigure = [weakBuilder] {
-        if (Themes::ThemeBuilder* b = weakBuilder.Get()) b->setCharacter();
+        if (Themes::ThemeBuilder* b = weakBuilder.Get()) b->ShowSelection();
     };
     Marker marker;
     if (managers.characterUnlockStarter &&
@@ -397,6 +397,7 @@ void BuildGameScene(Engine::Scene& scene, const GameSetup& setup) {
         Engine::GameObject* botObject = scene.CreateObject("Autoplay");
         auto* bot = botObject->AddComponent<Gameplay::AutoplayBot>();
         bot->runs = setup.autoplayRuns;
+        bot->watchRevive = setup.autoplayWatchesVideos;
         bot->printLine = setup.printLine;
         bot->requestQuit = setup.requestQuit;
     }

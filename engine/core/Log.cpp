@@ -45,7 +45,7 @@ void Write(LogLevel level, std::string_view message) {
         std::lock_guard lock(s.mutex);
         sinks = s.sinks;
     }
-    bool console = static_cast<int>(level) >= s.consoleLevel.load() && (s.enabled.load() || level == LogLevel::Error);
+    bool console = static_cast<int>(level) >= s.consoleLevel.load() && (s.enabled.load() || level != LogLevel::Info);
     if (console) {
         std::string line = Prefix(level);
         line.append(message);

@@ -9,9 +9,10 @@ namespace Engine {
 
 enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
 
-// The debug log. Console output can be switched off (the game does so on its
-// first frame) and filtered by level; sinks always receive every line, so tests
-// and tools can read what was logged. Safe to call from any thread.
+// The debug log. Information lines on the console can be switched off (the game
+// does so on its first frame) and the console filtered by level; sinks always
+// receive every line, so tests and tools can read what was logged. Safe to call
+// from any thread.
 namespace Log {
 
 void Info(std::string_view message);
@@ -19,8 +20,8 @@ void Warning(std::string_view message);
 void Error(std::string_view message);
 void Write(LogLevel level, std::string_view message);
 
-// The global off switch. Errors still reach the console when it is off: a
-// clear error line must never be swallowed.
+// The switch for information lines on the console. Warnings and errors still
+// reach it when it is off: a missing sound or template must stay visible.
 void SetEnabled(bool enabled);
 bool Enabled();
 void SetConsoleLevel(LogLevel minimum);

@@ -14,7 +14,7 @@ NullPlatform::NullPlatform(MemoryContentSource content) : content_(std::move(con
 
 std::optional<std::filesystem::path> NullPlatform::DataFolder() {
     calls_.push_back("DataFolder");
-    return std::nullopt;
+    return dataFolder;
 }
 
 ContentSource& NullPlatform::Content() {
@@ -41,6 +41,12 @@ bool NullPlatform::OpenUrl(std::string_view url) {
 std::string NullPlatform::DeviceLanguage() {
     calls_.push_back("DeviceLanguage");
     return language;
+}
+
+std::string NullPlatform::Endpoint(std::string_view service) {
+    calls_.push_back("Endpoint");
+    auto found = endpoints.find(service);
+    return found == endpoints.end() ? std::string() : found->second;
 }
 
 }  // namespace Engine

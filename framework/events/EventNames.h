@@ -47,8 +47,15 @@ struct EventNames {
     static constexpr std::string_view ChallengeRewardEarned = "ChallengeRewardEarned";
     static constexpr std::string_view challengeCompletedAnimationFinish = "challengeCompletedAnimationFinish";
 
-    // Characters.
+    // Characters. "OnCharacterUnlock" feeds the statistic that counts unlocked characters
+    // (its argument is how many it has not counted yet); "Character" reports progress
+    // after a specific unlock (unlocked count, catalogue size); the random-unlock event
+    // carries the character drawn; "CharacterUnlocked" follows every unlock of any kind
+    // with (the character, whether a notice is due), for what follows the catalogue (themes).
     static constexpr std::string_view OnCharacterUnlock = "OnCharacterUnlock";
+    static constexpr std::string_view Character = "Character";
+    static constexpr std::string_view OnRandomCharacterUnlocked = "OnRandomCharacterUnlocked";
+    static constexpr std::string_view CharacterUnlocked = "CharacterUnlocked";
 
     // Menus and the Back key.
     static constexpr std::string_view OnMenuOpened = "OnMenuOpened";

@@ -34,10 +34,13 @@ void CharacterUnlockStarter::OnChallengeCompleted(const Events::GameEventArgs&) 
 }
 
 void CharacterUnlockStarter::OnGameEnd(const Events::GameEventArgs& args) {
-    if (OpenPrompt && GameplayLinks::characters && GameplayLinks::characters->CanUnlockRandomCharacter()) {
+    // One draw both decides and unlocks: asking first and drawing again could find an
+    // empty category the second time and present nothing. The overlay that shows the
+    // unlock opens the next screen itself; without one the run ends as usual.
+    ICharacters* characters = GameplayLinks::characters;
+    if (OpenPrompt && characters && characters->UnlockRandomCharacter(-1, true)) {
         OpenPrompt = false;
-        GameplayLinks::characters->UnlockRandomCharacter(-1, true);
-        return;
+        if (characters->CanPresentUnlock()) return;
     }
     // Two routers share the lowest priority and only one call reaches them:
     // with nothing to present, the other router (menus and the rating count)

@@ -8,7 +8,9 @@ class GameEventArgs;
 namespace Zentrova::Torvella::Gameplay {
 
 // After a completed challenge, the next end of a run presents a random
-// character unlock instead of the menu.
+// character unlock instead of the menu (the unlock overlay opens the menu when it
+// closes). When nothing can be unlocked the run ends as usual and the prompt waits;
+// with no overlay to show it, the character is unlocked and the run ends as usual.
 class CharacterUnlockStarter : public Engine::Component {
 public:
     bool OpenPrompt = false;

@@ -27,6 +27,7 @@
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Player.h"
+#include "game/themes/ThemeBuilder.h"
 
 using Zentrova::Framework::Events::EventNames;
 
@@ -370,8 +371,7 @@ void GameManager::GameOver(bool instant) {
             camera->moveOut(chunksManager ? chunksManager->calculateContainerBoundsEndless() : Engine::Bounds(), 0);
         }
     } else if (clearedGame) {
-        const int themeNumber = chunksManager ? chunksManager->theme : 1;
-        Engine::SoundRequests::PlaySound("theme" + std::to_string(themeNumber) + "Cheer");
+        Engine::SoundRequests::PlaySound(Themes::ThemeBuilder::ThemeString("theme{X}Cheer"));
         if (!instant) Engine::Haptics::Vibrate("Success");
         if (!camera) unhideButton();
     } else {
@@ -417,7 +417,7 @@ void GameManager::runCompleted() {
         if (preset && GameplayLinks::levels && !GameplayLinks::levels->ActiveLevelCompletedBefore() &&
             CurrencyEnabled()) {
             const int coins = player ? player->currencyCount : 0;
-            Bus().Notify(EventNames::UpdateCurrency, {coins + levelCompleteReward, kRewardCode});
+            Bus().Notify(EventNames::UpdateCurrency, {Engine::SafeMath::Add(coins, levelCompleteReward), kRewardCode});
             if (GameplayLinks::screens) GameplayLinks::screens->ShowCurrencyReward(levelCompleteReward);
             if (GameplayLinks::stats) GameplayLinks::stats->SaveAllStatsAsyncDelay(0);
         }

@@ -84,7 +84,11 @@ public:
     virtual ~ICharacters() = default;
     virtual void UnlockCharactersBasedOnUnlockRequirements() = 0;
     virtual bool CanUnlockRandomCharacter() const = 0;
-    virtual void UnlockRandomCharacter(int category, bool show) = 0;
+    // False when nothing was unlocked (the draw found nobody to give).
+    virtual bool UnlockRandomCharacter(int category, bool show) = 0;
+    // Whether an unlock asked to be shown is shown (the unlock overlay exists); the
+    // overlay opens the next screen when it closes.
+    virtual bool CanPresentUnlock() const = 0;
     // The character menu's "random character" choice, and giving the theme
     // builder a random character for a restarted level.
     virtual bool IsRandomCharacterSelected() const = 0;
@@ -137,6 +141,12 @@ public:
     virtual ~IRevive() = default;
     // Whether an offer can be made now; without a revive feature the run ends.
     virtual bool CanOfferRevive() const = 0;
+    // The offer on screen, as the autoplay bot plays it.
+    virtual bool IsOfferOpen() const { return false; }
+    // Open, past its first unresponsive moment and not waiting for a video.
+    virtual bool CanWatchVideo() const { return false; }
+    virtual void WatchVideo() {}
+    virtual void RefuseOffer() {}
 };
 
 // The in-run score markers.

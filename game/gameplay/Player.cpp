@@ -23,6 +23,7 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Platform.h"
+#include "game/themes/ThemeBuilder.h"
 
 using Zentrova::Framework::Events::EventNames;
 
@@ -60,11 +61,6 @@ Engine::GameObject* RootOf(Engine::GameObject* o) {
 Engine::Animator* Player::animator() {
     if (!animator_) animator_ = gameObject().GetComponentInChildren<Engine::Animator>(true);
     return animator_;
-}
-
-int Player::ThemeNumber() const {
-    ChunksManager* spawner = ChunksManager::instance;
-    return spawner ? spawner->theme : 1;
 }
 
 bool Player::RunGoing() const {
@@ -462,7 +458,7 @@ bool Player::HandlePerfectJump(Platform& block) {
             const GameMode mode = gm ? gm->gameMode : GameMode::Standard;
             ChunksManager* spawner = ChunksManager::instance;
             if (PerfectJumpTotal == 6)
-                Engine::SoundRequests::PlaySound("theme" + std::to_string(ThemeNumber()) + "Cheer");
+                Engine::SoundRequests::PlaySound(Themes::ThemeBuilder::ThemeString("theme{X}Cheer"));
             if (mode == GameMode::Standard && GameplayLinks::screens)
                 GameplayLinks::screens->ShowPerfectCounter(PerfectJumpTotal - 1);
             if (mode == GameMode::Standard) Bus().Notify(EventNames::OnScoreIncrease, {stage.Score});
@@ -545,7 +541,7 @@ void Player::Death(bool reset) {
     Engine::SoundRequests::ResetSoundPitch("Perfect");
     if (reset) Platforms.clear();
     Engine::SoundRequests::PlaySound("CharacterDeath");
-    Engine::SoundRequests::PlaySound("theme" + std::to_string(ThemeNumber()) + "Death");
+    Engine::SoundRequests::PlaySound(Themes::ThemeBuilder::ThemeString("theme{X}Death"));
 }
 
 void Player::OnReviveAccepted(const Events::GameEventArgs&) {

@@ -161,7 +161,6 @@ private:
     void CreatePools();
     void OnReviveAccepted(const Zentrova::Framework::Events::GameEventArgs& args);
     void OnReviveDeclined(const Zentrova::Framework::Events::GameEventArgs& args);
-    int ThemeNumber() const;
     bool RunGoing() const;
 
     Engine::Animator* animator_ = nullptr;

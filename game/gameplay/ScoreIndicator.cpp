@@ -19,6 +19,7 @@
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/ScoreIndicatorManager.h"
 #include "game/gameplay/ScoreIndicatorText.h"
+#include "game/themes/ThemeBuilder.h"
 
 namespace Zentrova::Torvella::Gameplay {
 
@@ -388,8 +389,7 @@ void ScoreIndicator::OnPassed() {
     const std::string sound = GetIndicatorSoundName(indicatorStat);
     if (!sound.empty()) Engine::SoundRequests::PlaySound(sound);
     if (indicatorStat != Kind::LevelGoal) {
-        const ChunksManager* cm = ChunksManager::instance;
-        Engine::SoundRequests::PlaySound("theme" + std::to_string(cm ? cm->theme : 1) + "Cheer");
+        Engine::SoundRequests::PlaySound(Themes::ThemeBuilder::ThemeString("theme{X}Cheer"));
         Engine::Haptics::Vibrate("Heavy");
     }
     SetSprites(false);

@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -482,12 +483,51 @@ bool TemplateLibrary::AddFile(const std::string& relative, const Theme& theme, E
     return j && Add(JsonReader(*j, Engine::Content::Name(relative)), theme, errors);
 }
 
+void TemplateLibrary::AddThemeFree(const std::string& relative, const std::string& text, const Theme& theme,
+                                   Engine::ContentErrors& errors) {
+    // Keyed by the file's text, so changed content is never served from here; what is
+    // kept is immutable and the same for every theme. A file in error is not kept: it
+    // says why each time it is read.
+    static std::map<std::string, std::vector<std::pair<std::string, std::shared_ptr<const Node>>>, std::less<>> built;
+    std::string key = relative + '\n' + text;
+    // The files it names (its animators) are built into it as well: their text is part of the key.
+    std::set<std::string, std::less<>> named;
+    for (size_t end = text.find(".json\""); end != std::string::npos; end = text.find(".json\"", end + 6)) {
+        const size_t open = text.rfind('"', end);
+        std::string file = text.substr(open + 1, end + 5 - (open + 1));
+        if (!named.insert(file).second) continue;
+        if (std::optional<std::string> t = Engine::Content::ReadText(file)) key += '\n' + file + '\n' + *t;
+    }
+    auto it = built.find(key);
+    if (it == built.end()) {
+        TemplateLibrary one;
+        if (!one.AddFile(relative, theme, errors)) return;
+        it = built.emplace(key, std::move(one.templates_)).first;
+    }
+    // All or nothing, as a file read afresh.
+    for (const auto& entry : it->second)
+        if (Has(entry.first)) {
+            errors.Add(Engine::Content::Name(relative) +
+                       ": /templates: expected template names no other file uses, found \"" + entry.first + "\"");
+            return;
+        }
+    for (const auto& entry : it->second) templates_.push_back(entry);
+}
+
 TemplateLibrary TemplateLibrary::LoadAll(const Theme& theme, Engine::ContentErrors& errors) {
     // Authored tweens name the text properties; they must exist before parsing.
     FX::EffectTweens::Register();
     TemplateLibrary library;
-    for (const std::string& file : Engine::Content::AllFiles())
-        if (file.rfind("templates/", 0) == 0) library.AddFile(file, theme, errors);
+    for (const std::string& file : Engine::Content::AllFiles()) {
+        if (file.rfind("templates/", 0) != 0) continue;
+        // Files that take no colour or material of the theme (the figures) are built
+        // once: building them again for every theme was most of a theme change.
+        std::optional<std::string> text = Engine::Content::ReadText(file);
+        if (text && text->find("theme") == std::string::npos && text->find("\"platform\"") == std::string::npos)
+            library.AddThemeFree(file, *text, theme, errors);
+        else
+            library.AddFile(file, theme, errors);
+    }
     return library;
 }
 

@@ -52,6 +52,10 @@ public:
     Engine::GameObject* Build(std::string_view name, Engine::Scene& scene, Engine::Transform* parent = nullptr) const;
 
 private:
+    // Adds a file whose templates are the same whatever the theme, built at most once.
+    void AddThemeFree(const std::string& relative, const std::string& text, const Theme& theme,
+                      Engine::ContentErrors& errors);
+
     std::vector<std::pair<std::string, std::shared_ptr<const Node>>> templates_;
 };
 

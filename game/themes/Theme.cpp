@@ -127,7 +127,8 @@ const Engine::Fields<Theme>& Theme::AuthoredFields() {
             .Add("scoreCounterColor", &T::scoreCounterColor, Required(), kUnitColor)
             .Add("scoreCounterShadowColor", &T::scoreCounterShadowColor, Required(), kUnitColor)
             .Add("levelCompleteColor", &T::levelCompleteColor, Required(), kUnitColor)
-            .Add("levelIncompleteColor", &T::levelIncompleteColor, kUnitColor)
+            // The level select colours unfinished levels with it: every theme says how.
+            .Add("levelIncompleteColor", &T::levelIncompleteColor, Required(), kUnitColor)
             .Add("DiffusePlatformTexture", &T::DiffusePlatformTexture)
             // A theme without blocks cannot build a tower: refuse it here rather
             // than at the first run.
@@ -222,9 +223,8 @@ void Theme::ApplyTo(Engine::RenderSettings& settings) const {
 std::shared_ptr<Theme> Theme::FromJson(const Engine::JsonReader& r, Engine::ContentErrors& errors) {
     auto t = std::make_shared<Theme>();
     if (!AuthoredFields().Apply(r, *t, errors)) return nullptr;
-    // Where the sky meets the fog, and the unfinished levels, follow other colours unless authored.
+    // Where the sky meets the fog follows the fog unless authored.
     if (!r.Has("skyHorizonColor")) t->skyHorizonColor = t->fogColor;
-    if (!r.Has("levelIncompleteColor")) t->levelIncompleteColor = t->levelCompleteColor;
     t->lighting.lightDirection = glm::normalize(t->lighting.lightDirection);
     t->RefreshMaterials();
     return t;

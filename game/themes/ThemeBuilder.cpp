@@ -20,9 +20,12 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TextMesh.h"
+#include "engine/ui/Graphic.h"
 #include "game/fx/BlockLook.h"
 #include "game/themes/TemplateLibrary.h"
 #include "game/themes/Theme.h"
+#include "modules/character/CharacterItem.h"
+#include "modules/character/CharacterSelection.h"
 
 namespace Zentrova::Torvella::Themes {
 
@@ -62,7 +65,8 @@ const Engine::Fields<ThemeBuilder>& ThemeBuilder::AuthoredFields() {
             .Add("characterModel", &B::characterModel, Engine::NonEmpty())
             .Add("patternDriftSpeed", &B::patternDriftSpeed)
             .Add("figurePosition", &B::figurePosition)
-            .Add("figureRotation", &B::figureRotation);
+            .Add("figureRotation", &B::figureRotation)
+            .Add("uiColor", &B::uiColorPaths, Engine::Each{Engine::NonEmpty()});
     return fields;
 }
 
@@ -101,7 +105,32 @@ void ThemeBuilder::Start() {
         Engine::GameObject* env = scene().Find("Environment");
         environmentContainer = env ? env : scene().CreateObject("Environment");
     }
-    changeTheme(true, true);
+    FindUiColor();
+    // The game opens on its main menu: show at once what the menu shows, rather than
+    // the first theme for a moment.
+    if (Module::Character::CharacterSelection::instance && !testTheme)
+        ShowSelection();
+    else
+        changeTheme(true, true);
+}
+
+void ThemeBuilder::FindUiColor() {
+    for (const std::string& path : uiColorPaths) {
+        const size_t slash = path.find('/');
+        Engine::GameObject* o = scene().Find(path.substr(0, slash));
+        Engine::Transform* t = o ? &o->transform() : nullptr;
+        for (size_t at = slash; t && at != std::string::npos;) {
+            const size_t next = path.find('/', at + 1);
+            t = t->Find(path.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+            at = next;
+        }
+        Engine::Graphic* g = t ? t->gameObject().GetComponent<Engine::Graphic>() : nullptr;
+        if (!g) {
+            Engine::Log::Warning("Theme builder: no interface graphic at \"" + path + "\" to colour");
+            continue;
+        }
+        uiColor.emplace_back(g);
+    }
 }
 
 void ThemeBuilder::Update() {
@@ -133,14 +162,7 @@ void ThemeBuilder::setTheme(std::shared_ptr<Theme> t) {
     EnsureTemplates(t);
     PlaceDecorations(*t);
 
-    for (Engine::TextMesh* text : {scoreCounter.Get(), scoreIndicator.Get()}) {
-        if (!text) continue;
-        text->color = t->scoreCounterColor;
-        text->shadowColor = t->scoreCounterShadowColor;
-    }
-    for (const auto& weak : scoreParticles)
-        if (Engine::ParticleSystem* ps = weak.Get())
-            ps->startColor = Engine::ColorRange(glm::vec4(glm::vec3(t->scoreCounterColor), 1.0f));
+    Recolor(*t);
 
     t->RefreshMaterials();
     if (Engine::RenderSystem* render = Engine::RenderSystem::Of(scene())) {
@@ -149,6 +171,24 @@ void ThemeBuilder::setTheme(std::shared_ptr<Theme> t) {
                               " theme name " + t->name);
         t->ApplyTo(render->settings());
     }
+}
+
+void ThemeBuilder::Recolor(const Theme& t) {
+    for (const auto& weak : {scoreCounter, scoreIndicator})
+        if (Engine::TextMesh* text = weak.Get()) {
+            text->color = t.scoreCounterColor;
+            text->shadowColor = t.scoreCounterShadowColor;
+        }
+    const glm::vec4 score(glm::vec3(t.scoreCounterColor), 1.0f);
+    const glm::vec4 shadow(glm::vec3(t.scoreCounterShadowColor), 1.0f);
+    for (const auto& weak : scoreImages)
+        if (Engine::MeshRenderer* r = weak.Get()) r->material()->SetColor(score);
+    for (const auto& weak : scoreParticles)
+        if (Engine::ParticleSystem* ps = weak.Get()) ps->startColor = Engine::ColorRange(score);
+    for (const auto& weak : scoreImagesShadow)
+        if (Engine::MeshRenderer* r = weak.Get()) r->material()->SetColor(shadow);
+    for (const auto& weak : uiColor)
+        if (Engine::Graphic* g = weak.Get()) g->SetColor(glm::vec4(glm::vec3(t.levelCompleteColor), g->color().a));
 }
 
 void ThemeBuilder::PlaceDecorations(const Theme& theme) {
@@ -179,36 +219,72 @@ void ThemeBuilder::PlaceDecorations(const Theme& theme) {
     }
 }
 
-void ThemeBuilder::setCharacter(const std::string& model) {
-    std::string chosen = model.empty() ? characterModel : model;
-    if (chosen.empty()) return;
+void ThemeBuilder::setCharacter(std::shared_ptr<const CharacterItem> c) {
+    auto* selection = Module::Character::CharacterSelection::instance.Get();
+    if (!c && selection) c = selection->GetSelectedCharacter();
+    // Without a selection at all the scene still gets a figure; with the random
+    // character selected and none given, the caller picks one.
+    std::string model = c ? c->Model : selection ? std::string() : characterModel;
+    if (model.empty()) return;
     if (Engine::GameObject* old = currentFigure.Get()) scene().Destroy(old);
     currentFigure.Reset();
-    Engine::GameObject* figure = scene().Instantiate(chosen);
+    Engine::GameObject* figure = scene().Instantiate(model);
+    if (!figure && model != characterModel && !characterModel.empty()) {
+        Engine::Log::Error("Set character: no figure template \"" + model + "\"; using \"" + characterModel + "\"");
+        figure = scene().Instantiate(characterModel);
+    }
     if (!figure) {
-        Engine::Log::Error("Set character: no figure template \"" + chosen + "\"");
+        Engine::Log::Error("Set character: no figure template \"" + model + "\"");
         return;
     }
     figure->transform().SetLocalPosition(figurePosition);
     figure->transform().SetLocalEulerAngles(figureRotation);
     currentFigure = figure;
-    currentChar = chosen;
+    currentChar = c;
     if (onFigureCreated) onFigureCreated(*figure);
 }
 
-void ThemeBuilder::changeTheme(bool doChar, bool doTheme) {
+void ThemeBuilder::changeTheme(bool doChar, bool doTheme, std::shared_ptr<const CharacterItem> specificChar) {
     if (doTheme) {
         std::shared_ptr<Theme> t = testTheme;
         if (!t && !themes.empty())
             t = themes[static_cast<size_t>(std::clamp(currentThemeIdx, 0, static_cast<int>(themes.size()) - 1))];
         setTheme(t);
     }
-    if (doChar) setCharacter();
+    if (doChar) setCharacter(std::move(specificChar));
 }
 
-void ThemeBuilder::handleTheme(bool doChar, bool doTheme, int categoryInt) {
-    currentThemeIdx = std::clamp(categoryInt, 0, std::max(0, static_cast<int>(themes.size()) - 1));
-    changeTheme(doChar, doTheme);
+void ThemeBuilder::handleTheme(bool doChar, bool doTheme, std::shared_ptr<const CharacterItem> specific) {
+    if (!specific) {
+        if (auto* selection = Module::Character::CharacterSelection::instance.Get()) {
+            specific = selection->GetSelectedCharacter();
+            if (!specific) {
+                if (!doChar) return;
+                specific = selection->GetRandomCharacter(currentChar.get());
+            }
+        }
+    }
+    if (specific)
+        currentThemeIdx = std::clamp(specific->CategoryInt, 0, std::max(0, static_cast<int>(themes.size()) - 1));
+    changeTheme(doChar, doTheme, std::move(specific));
+}
+
+void ThemeBuilder::ShowSelection() {
+    auto* selection = Module::Character::CharacterSelection::instance.Get();
+    if (selection)
+        if (std::optional<int> chosen = selection->GetChosenTheme())
+            if (std::shared_ptr<Theme> t = ThemeWithID(*chosen)) {
+                setTheme(t);
+                handleTheme(true, false);
+                return;
+            }
+    handleTheme(true, true);
+}
+
+std::shared_ptr<Theme> ThemeBuilder::ThemeWithID(int id) const {
+    for (const auto& t : themes)
+        if (t && t->ID == id) return t;
+    return nullptr;
 }
 
 std::shared_ptr<Engine::Material> ThemeBuilder::getPlatformMaterial() const {

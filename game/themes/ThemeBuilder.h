@@ -17,45 +17,63 @@ template <class T>
 class Fields;
 class Camera;
 class GameObject;
+class Graphic;
 class Material;
+class MeshRenderer;
 class ParticleSystem;
 class TextMesh;
 }  // namespace Engine
+
+namespace Zentrova::Module::Character {
+class CharacterItem;
+}
 
 namespace Zentrova::Torvella::Themes {
 
 class Theme;
 
 // Owns the list of themes, applies one to the scene (sky, fog, light, block
-// materials, decorations, templates) and places the player figure. The theme
-// at position c of `themes` belongs to character category c.
+// materials, decorations, templates, the score's and the menus' accent colours) and
+// places the figure of a character. The theme at position c of `themes` belongs to
+// character category c; by default the scene shows the theme of the current
+// character's category, or the theme the player chose.
 //
 // Content: content/themes/catalogue.json lists the theme files in order and
 // the builder's authored values; it is read when the builder wakes unless
 // `themes` was filled before.
 class ThemeBuilder : public Engine::Component, public Gameplay::IThemeBlocks {
 public:
+    using CharacterItem = Module::Character::CharacterItem;
     static inline Engine::SceneService<ThemeBuilder> instance;
 
     std::vector<std::shared_ptr<Theme>> themes;
     // When set, every change by index shows this theme (a development aid).
     std::shared_ptr<Theme> testTheme;
     Engine::Weak<Engine::Camera> mainCamera;
-    // Parent of the decorations; an object named "Environment" (made when missing).
-    Engine::Weak<Engine::GameObject> environmentContainer;
-    // The run's score texts: they take the theme's score colour and shadow colour.
+    // Score texts of the run: colour and shadow follow the theme.
     Engine::Weak<Engine::TextMesh> scoreCounter;
     Engine::Weak<Engine::TextMesh> scoreIndicator;
+    // Score sprites and their shadows (their own material's "_Color").
+    std::vector<Engine::Weak<Engine::MeshRenderer>> scoreImages;
+    std::vector<Engine::Weak<Engine::MeshRenderer>> scoreImagesShadow;
     std::vector<Engine::Weak<Engine::ParticleSystem>> scoreParticles;
+    // Interface graphics in the theme's accent colour (levelCompleteColor).
+    std::vector<Engine::Weak<Engine::Graphic>> uiColor;
+    // Where to find them on the first frame: an object's name, or a name followed by
+    // the names of children down to the graphic ("BestColumn/Value").
+    std::vector<std::string> uiColorPaths;
+    // Parent of the decorations; an object named "Environment" (made when missing).
+    Engine::Weak<Engine::GameObject> environmentContainer;
     std::shared_ptr<Theme> currentTheme;
     int currentThemeIdx = 0;
     glm::vec3 defaultCameraPosition{0.0f};
     std::string lastBlock;
 
-    // The figure. Until the character catalogue exists there is one
-    // character, whose model is this template.
+    // The character whose figure is in the scene.
+    std::shared_ptr<const CharacterItem> currentChar;
+    // The figure's template when there is no character selection at all (a scene
+    // without the catalogue, a broken catalogue).
     std::string characterModel = "Player";
-    std::string currentChar;
     Engine::Weak<Engine::GameObject> currentFigure;
     glm::vec3 figurePosition{0.0f, 0.0f, -8.7f};
     glm::vec3 figureRotation{0.0f, 180.0f, 0.0f};
@@ -72,7 +90,7 @@ public:
 
     // The catalogue's fields: "themes" (theme files in category order),
     // "testTheme" (a file or null), characterModel, figurePosition,
-    // figureRotation, patternDriftSpeed.
+    // figureRotation, patternDriftSpeed, "uiColor" (uiColorPaths).
     static const Engine::Fields<ThemeBuilder>& AuthoredFields();
     static constexpr const char* kCatalogueFile = "themes/catalogue.json";
     // Reads the catalogue and its themes. A theme file that cannot be read is
@@ -83,12 +101,20 @@ public:
 
     // Applies a theme; none: a random unlocked theme.
     void setTheme(std::shared_ptr<Theme> t);
-    // Replaces the figure; an empty model means the selected character's.
-    void setCharacter(const std::string& model = {});
+    // Replaces the figure with c's; none: the selected character's (nothing when the
+    // random character is selected).
+    void setCharacter(std::shared_ptr<const CharacterItem> c = nullptr);
     // The theme at currentThemeIdx (or testTheme) and/or the figure.
-    void changeTheme(bool doChar, bool doTheme);
-    // currentThemeIdx from a character category (clamped into the list), then changeTheme.
-    void handleTheme(bool doChar, bool doTheme, int categoryInt);
+    void changeTheme(bool doChar, bool doTheme, std::shared_ptr<const CharacterItem> specificChar = nullptr);
+    // currentThemeIdx from a character's category (clamped into the list), then
+    // changeTheme. None: the selected character, or a random unlocked one when the
+    // random character is selected (only when placing the figure).
+    void handleTheme(bool doChar, bool doTheme, std::shared_ptr<const CharacterItem> specific = nullptr);
+    // What opening the main menu shows: the chosen theme with the selected figure, or,
+    // with the random theme, the figure's own theme.
+    void ShowSelection();
+    // The builder's theme with that id; none when there is none.
+    std::shared_ptr<Theme> ThemeWithID(int id) const;
 
     int getTheme() const { return currentThemeIdx; }
     std::shared_ptr<Theme> getActiveTheme() const { return currentTheme; }
@@ -122,6 +148,8 @@ protected:
 private:
     void EnsureTemplates(const std::shared_ptr<Theme>& theme);
     void PlaceDecorations(const Theme& theme);
+    void Recolor(const Theme& theme);
+    void FindUiColor();
     std::string Draw(const std::vector<std::string>& list);
 
     std::shared_ptr<Theme> templatesFor_;

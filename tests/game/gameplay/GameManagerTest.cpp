@@ -271,17 +271,37 @@ public:
 struct Characters : Zentrova::Torvella::Gameplay::ICharacters {
     void UnlockCharactersBasedOnUnlockRequirements() override {}
     bool CanUnlockRandomCharacter() const override { return true; }
-    void UnlockRandomCharacter(int category, bool show) override { unlocks.emplace_back(category, show); }
+    bool UnlockRandomCharacter(int category, bool show) override {
+        unlocks.emplace_back(category, show);
+        return drawFindsSomeone;
+    }
+    bool CanPresentUnlock() const override { return overlay; }
     bool IsRandomCharacterSelected() const override { return false; }
     void PickRandomCharacter() override {}
     std::vector<std::pair<int, bool>> unlocks;
+    bool drawFindsSomeone = true;
+    bool overlay = true;
 };
 
 TEST(GameManagerReset, EndOfRunChainRunsByPriorityWithItsOneArgument) {
-    for (bool challengeDone : {false, true}) {
-        SCOPED_TRACE(challengeDone ? "after a challenge" : "plain run");
+    // After a challenge whose random draw finds nobody, the run ends as a plain one and
+    // the prompt waits for the next end.
+    // With no overlay to show the unlock, the character is unlocked and the run ends as
+    // a plain one.
+    struct Case {
+        const char* name;
+        bool challengeDone, drawFindsSomeone, overlay;
+    };
+    for (const Case& k : {Case{"plain run", false, true, true}, Case{"after a challenge", true, true, true},
+                          Case{"after a challenge, nobody to draw", true, false, true},
+                          Case{"after a challenge, no overlay", true, true, false}}) {
+        SCOPED_TRACE(k.name);
+        const bool challengeDone = k.challengeDone;
+        const bool presented = k.challengeDone && k.drawFindsSomeone && k.overlay;
         World world;
         Characters characters;
+        characters.drawFindsSomeone = k.drawFindsSomeone;
+        characters.overlay = k.overlay;
         Engine::ServicePlug<Zentrova::Torvella::Gameplay::ICharacters> charactersPlug(
             Engine::Scene::Current()->services(), &characters);
         auto* head = world.scene->CreateObject("Head")->AddComponent<ChainHead>();
@@ -305,16 +325,18 @@ TEST(GameManagerReset, EndOfRunChainRunsByPriorityWithItsOneArgument) {
         world.Frame(10);
         EXPECT_EQ(head->args, (std::vector<int>{1, 1}));
         EXPECT_EQ(world.gm->phase(), GameManager::Phase::Idle);
-        if (challengeDone) {
+        if (challengeDone)
             EXPECT_EQ(characters.unlocks, (std::vector<std::pair<int, bool>>{{-1, true}}));
+        else
+            EXPECT_TRUE(characters.unlocks.empty());
+        if (presented) {
             EXPECT_EQ(figures, 0);
             EXPECT_FALSE(capture.Contains("RateUs"));
         } else {
-            EXPECT_TRUE(characters.unlocks.empty());
             EXPECT_EQ(figures, 1);  // the menu's fresh figure
             EXPECT_TRUE(capture.Contains("Tried to call RateUs, but no instance of RateUs exists!"));
         }
-        EXPECT_FALSE(unlock->OpenPrompt);
+        EXPECT_EQ(unlock->OpenPrompt, challengeDone && !k.drawFindsSomeone);
         world.Frame();
         EXPECT_FALSE(oldBlock);  // the tower went with the reset
     }

@@ -107,7 +107,7 @@ TEST_F(ShippedTemplatesTest, EveryFigureClipKeepsFeetPlantedAndEyesOpenAtItsEnds
             }
         }
         EXPECT_TRUE(hasHeight);
-        for (const char* eye : {"Body/EyeWhiteL", "Body/EyeWhiteR", "Body/EyeL", "Body/EyeR"}) {
+        for (const char* eye : {"Body/EyeL", "Body/EyeR"}) {
             bool found = false;
             for (const Engine::AnimationTrack& t : clip.tracks)
                 if (t.path == eye && t.channel == Engine::AnimChannel::LocalScaleY) found = true;

@@ -11,19 +11,33 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/TextMesh.h"
+#include "engine/ui/Image.h"
 #include "game/fx/BlockLook.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/themes/Theme.h"
 #include "game/themes/ThemeBuilder.h"
+#include "game/themes/ThemeRecolor.h"
 #include "game/themes/ThemeTestSupport.h"
+#include "modules/character/CharacterItem.h"
 #include "support/ContentChecks.h"
 
 namespace {
 
 using Zentrova::Torvella::Themes::Theme;
 using Zentrova::Torvella::Themes::ThemeBuilder;
+
+// A character of a category, wearing the shared figure.
+std::shared_ptr<const Zentrova::Module::Character::CharacterItem> OfCategory(int category) {
+    auto c = std::make_shared<Zentrova::Module::Character::CharacterItem>();
+    c->CategoryInt = category;
+    c->Model = "Player";
+    return c;
+}
 
 std::shared_ptr<Theme> MakeTheme(int id, nlohmann::json patch = nlohmann::json::object()) {
     nlohmann::json j = ThemeTestSupport::MinimalTheme(id);
@@ -82,7 +96,7 @@ TEST_F(ThemeBuilderTest, FirstFrameAppliesThemeZeroAndPlacesTheFigure) {
 
     // A new figure replaces the old one; a theme change replaces the decorations.
     b->setCharacter();
-    b->handleTheme(false, true, 1);
+    b->handleTheme(false, true, OfCategory(1));
     scene.Frame(1.0 / 60.0);
     EXPECT_FALSE(first);
     EXPECT_TRUE(b->currentFigure);
@@ -98,14 +112,14 @@ TEST_F(ThemeBuilderTest, FirstFrameAppliesThemeZeroAndPlacesTheFigure) {
 TEST_F(ThemeBuilderTest, CategoryIndexIsClampedAndTestThemeOverridesOnlyIndexChanges) {
     ThemeBuilder* b = AddBuilder({MakeTheme(0), MakeTheme(1), MakeTheme(2)});
     scene.Frame(1.0 / 60.0);
-    b->handleTheme(false, true, 3);
+    b->handleTheme(false, true, OfCategory(3));
     EXPECT_EQ(b->getTheme(), 2);
     EXPECT_EQ(b->getActiveTheme(), b->themes[2]);
-    b->handleTheme(false, true, -4);
+    b->handleTheme(false, true, OfCategory(-4));
     EXPECT_EQ(b->getTheme(), 0);
 
     b->testTheme = MakeTheme(7);
-    b->handleTheme(false, true, 1);
+    b->handleTheme(false, true, OfCategory(1));
     EXPECT_EQ(b->getTheme(), 1);
     EXPECT_EQ(b->getActiveTheme(), b->testTheme);
     b->setTheme(b->themes[2]);
@@ -256,6 +270,60 @@ TEST(ThemeCatalogueTest, ShippedCatalogueLoadsCompletely) {
     EXPECT_TRUE(loader.LoadCatalogue(ThemeBuilder::kCatalogueFile, errors)) << errors.Text();
     EXPECT_FALSE(loader.themes.empty());
     EXPECT_EQ(loader.testTheme, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The score's texts and sprites, the score effects and the accent graphics of the
+// menus take the theme's colours; the accent keeps each graphic's own alpha.
+TEST_F(ThemeBuilderTest, ScoreAndAccentGraphicsTakeTheThemesColours) {
+    using Engine::GameObject;
+    auto* canvas = scene.CreateObject("Menu");
+    auto* play = scene.CreateObject("Play", &canvas->transform())->AddComponent<Engine::Image>();
+    play->SetColor({1, 1, 1, 0.5f});
+    GameObject* column = scene.CreateObject("BestColumn", &canvas->transform());
+    auto* value = scene.CreateObject("Value", &column->transform())->AddComponent<Engine::Image>();
+    auto* score = scene.CreateObject("Score", &camera->transform())->AddComponent<Engine::TextMesh>();
+    auto* sprite = scene.CreateObject("ScoreSprite")
+                       ->AddComponent<Engine::MeshRenderer>(
+                           Engine::Mesh::Quad(), Engine::Material::Create(Engine::ShaderKind::Unlit, "Sprite"));
+    auto* particles = scene.CreateObject("Burst")->AddComponent<Engine::ParticleSystem>();
+
+    ThemeBuilder* b = AddBuilder({MakeTheme(0, {{"scoreCounterColor", "#FFD166"},
+                                                {"scoreCounterShadowColor", "#11223380"},
+                                                {"levelCompleteColor", "#3D7BE0"}}),
+                                  MakeTheme(1, {{"levelCompleteColor", "#A66CFF"}})});
+    b->scoreCounter = score;
+    b->scoreImages = {sprite};
+    b->scoreParticles = {particles};
+    b->uiColorPaths = {"Play", "BestColumn/Value", "BestColumn/Nothing"};
+    Engine::LogCapture log;
+    scene.Frame(1.0 / 60.0);
+    EXPECT_TRUE(log.Contains("no interface graphic at \"BestColumn/Nothing\""));
+    const Theme& t = *b->themes[0];
+    EXPECT_EQ(score->color, t.scoreCounterColor);
+    EXPECT_EQ(score->shadowColor, t.scoreCounterShadowColor);
+    EXPECT_EQ(sprite->material()->color(), glm::vec4(glm::vec3(t.scoreCounterColor), 1.0f));
+    EXPECT_EQ(particles->startColor.min, glm::vec4(glm::vec3(t.scoreCounterColor), 1.0f));
+    EXPECT_EQ(play->color(), glm::vec4(glm::vec3(t.levelCompleteColor), 0.5f));
+    EXPECT_EQ(value->color(), glm::vec4(glm::vec3(t.levelCompleteColor), 1.0f));
+
+    b->setTheme(b->themes[1]);
+    EXPECT_EQ(play->color(), glm::vec4(glm::vec3(b->themes[1]->levelCompleteColor), 0.5f));
+}
+
+// A sprite tinted with the sky's top colour of the theme on screen, keeping its alpha.
+TEST_F(ThemeBuilderTest, ThemeRecolorTintsWithTheSkyTop) {
+    AddBuilder({MakeTheme(0, {{"Color1", "#204060"}})});
+    scene.Frame(1.0 / 60.0);
+    auto* o = scene.CreateObject("Backdrop");
+    auto* image = o->AddComponent<Engine::Image>();
+    image->SetColor({1, 1, 1, 0.25f});
+    o->AddComponent<Zentrova::Torvella::Themes::ThemeRecolor>();
+    scene.Frame(1.0 / 60.0);
+    EXPECT_EQ(image->color(), glm::vec4(glm::vec3(ThemeBuilder::instance->getActiveTheme()->Color1), 0.25f));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ inline nlohmann::json MinimalTheme(int id = 0) {
         "ID": 0, "name": "Test",
         "Color1": "#3E9BEF", "Color2": "#8CCBFF", "Color3": "#FFE0C4", "fogColor": "#FFE0C4",
         "PlatformColor1": "#FF6F61", "PlatformColor2": "#FFC857",
-        "scoreCounterColor": "#FFFFFF", "scoreCounterShadowColor": "#00000066", "levelCompleteColor": "#FF6F61",
+        "scoreCounterColor": "#FFFFFF", "scoreCounterShadowColor": "#00000066", "levelCompleteColor": "#FF6F61", "levelIncompleteColor": "#B9C3D6",
         "platformMaterial": {"variants": [["PlatformColor2", "PlatformColor1"]]},
         "skybox": {},
         "stackObjects": ["Block", "BlockAlt"],
