@@ -87,6 +87,17 @@ inline const DamagedContent kDamagedContent[] = {
      "content/stats/stats.json: /stats/0/statType: expected one of Average, AverageTop, Current, Top, Total, found the text \"Sum\""},
     {"PriceOutOfRange", "prices/revive.json", "/PriceCollection/0/price", "-40",
      "content/prices/revive.json: /PriceCollection/0/price: expected a number of 0 or more, found -40"},
+    // Characters, the second chance and the ads bridge.
+    {"CharacterWrongType", "characters/catalogue.json", "/Characters/1/Value", "\"ten\"",
+     "content/characters/catalogue.json: /Characters/1/Value: expected a whole number, found the text \"ten\""},
+    {"ReviveOutOfRange", "revive/revive.json", "/reviveData/ReviveTimer", "0",
+     "content/revive/revive.json: /reviveData/ReviveTimer: expected seconds above 0 and at most 600, found 0"},
+    {"ReviveScreenMissingElement", "ui/revive.json", "/fields/StatusText", "\"Content/Panel/Nowhere\"",
+     "content/ui/revive.json: /fields/StatusText: expected the path of an element, found \"Content/Panel/Nowhere\", which is not there"},
+    {"ThemeUnlocksWrongId", "themes/unlocks.json", "/DefaultThemes/0", "99",
+     "content/themes/unlocks.json: /DefaultThemes/0: expected the id of a theme of content/themes/catalogue.json, found 99", false},
+    {"AdsOutOfRange", "host/ads.json", "/timeoutSeconds", "0",
+     "content/host/ads.json: /timeoutSeconds: expected seconds above 0 and at most 300, found 0", false},
 };
 // clang-format on
 
