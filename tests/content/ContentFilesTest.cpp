@@ -96,6 +96,19 @@ TEST_P(DamagedContentTest, IsOneLineWithFileAndPath) {
 INSTANTIATE_TEST_SUITE_P(Loaders, DamagedContentTest, ::testing::ValuesIn(ContentTest::kDamagedContent),
                          [](const ::testing::TestParamInfo<DamagedContent>& info) { return info.param.name; });
 
+// The figures' templates are built once for every game of the process: an animator
+// file changed since then is read afresh, its mistake reported, not served from before.
+TEST(ContentFilesTest, AFigureAnimatorChangedAfterAGameIsReadAgain) {
+    { Built shipped; }
+    const DamagedContent& animator =
+        *std::find_if(std::begin(ContentTest::kDamagedContent), std::end(ContentTest::kDamagedContent),
+                      [](const DamagedContent& d) { return std::string(d.file) == "anim/figure.json"; });
+    Built damaged([&](Engine::MemoryContentSource& c) {
+        c.Put(animator.file, ContentTest::Damage(*c.Read(animator.file), animator));
+    });
+    EXPECT_TRUE(TorvellaTest::OneErrorLine(damaged.fatal, {animator.line}));
+}
+
 // Rewards are not read by the game yet: their loader is checked on its own.
 TEST(ContentFilesTest, ARewardMistakeIsOneLineWithFileAndPath) {
     Built built([](Engine::MemoryContentSource& c) {
