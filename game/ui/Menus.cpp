@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/localization/Localization.h"
+#include "engine/render/TextMesh.h"
 #include "engine/storage/Settings.h"
 #include "engine/storage/Storage.h"
 #include "engine/ui/Button.h"
@@ -33,10 +34,15 @@
 #include "framework/menu/MenuSettings.h"
 #include "framework/utility/ButtonClickSpamPrevention.h"
 #include "framework/utility/FPS.h"
+#include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameManager.h"
+#include "game/ui/BackButton.h"
 #include "game/ui/BtnCN.h"
+#include "game/ui/GameScreens.h"
 #include "game/ui/Lang.h"
-#include "game/ui/ScreenLinks.h"
+#include "game/ui/LevelSelectMenu.h"
+#include "game/ui/MainMenu.h"
+#include "game/ui/Overlays.h"
 #include "game/ui/SwitchLook.h"
 #include "game/ui/TCN.h"
 
@@ -63,32 +69,6 @@ Engine::EnumNames<ScreenType> FieldEnumNames(ScreenType) {
     return {kScreenTypes};
 }
 
-// The actions buttons can be wired to, by name. They go through the screen links,
-// which learn the screens once all are built (a button may name a later screen).
-enum class Action { Start, OpenSettings, CloseSettings, CloseHighScore, RateUs, LikeUs, FollowUs };
-constexpr std::pair<std::string_view, Action> kActions[] = {{"Start", Action::Start},
-                                                            {"OpenSettings", Action::OpenSettings},
-                                                            {"CloseSettings", Action::CloseSettings},
-                                                            {"CloseHighScore", Action::CloseHighScore},
-                                                            {"RateUs", Action::RateUs},
-                                                            {"LikeUs", Action::LikeUs},
-                                                            {"FollowUs", Action::FollowUs}};
-Engine::EnumNames<Action> FieldEnumNames(Action) {
-    return {kActions};
-}
-
-std::function<void()> ActionCall(Action action, ScreenLinks* links) {
-    using Call = void (ScreenLinks::*)();
-    static constexpr Call calls[] = {
-        &ScreenLinks::StartRun, &ScreenLinks::OpenSettings, &ScreenLinks::CloseSettings, &ScreenLinks::CloseHighScore,
-        &ScreenLinks::RateUs,   &ScreenLinks::LikeUs,       &ScreenLinks::FollowUs};
-    Engine::Weak<ScreenLinks> weak(links);
-    const Call call = calls[static_cast<size_t>(action)];
-    return [weak, call] {
-        if (ScreenLinks* l = weak.Get()) (l->*call)();
-    };
-}
-
 enum class Label { TCN };
 constexpr std::pair<std::string_view, Label> kLabels[] = {{"TCN", Label::TCN}};
 Engine::EnumNames<Label> FieldEnumNames(Label) {
@@ -100,6 +80,7 @@ struct MenusFile {
     Section canvas;
     std::string curves;
     std::string localization;
+    std::vector<std::string> overlays;
     std::vector<std::string> screens;
     bool showFps = false;
 
@@ -109,6 +90,7 @@ struct MenusFile {
                                             .Add("canvas", &M::canvas, Engine::Required())
                                             .Add("curves", &M::curves)
                                             .Add("localization", &M::localization)
+                                            .Add("overlays", &M::overlays)
                                             .Add("screens", &M::screens, Engine::Required())
                                             .Add("showFps", &M::showFps);
         return fields;
@@ -140,7 +122,8 @@ struct ScreenFile {
     std::string content;
     Section layout, fields;
     std::vector<AnimationEntry> animations;
-    std::vector<std::pair<std::string, Action>> buttons;
+    // Path of a button: the name of one of the screens object's actions.
+    std::vector<std::pair<std::string, std::string>> buttons;
     std::vector<std::pair<std::string, Label>> labels;
     std::vector<std::pair<std::string, std::string>> words;
     std::vector<std::string> switches;
@@ -175,7 +158,7 @@ C* Find(const JsonReader& at, const FieldContext& inScreen) {
 // One screen file. Everything is read and checked before the screen joins the scene;
 // a bad file leaves nothing behind and says what is wrong in `errors`.
 MenuScreenBase* BuildScreen(Engine::Scene& scene, Engine::Transform& canvas, const std::string& file,
-                            const AnimationContent::CurveSet& curves, ScreenLinks* links, MenuObjects& made,
+                            const AnimationContent::CurveSet& curves, GameScreens* links, MenuObjects& made,
                             Engine::ContentErrors& errors) {
     const std::optional<nlohmann::json> document = Engine::Content::LoadChecked(file, errors);
     if (!document) return nullptr;
@@ -272,11 +255,12 @@ MenuScreenBase* BuildScreen(Engine::Scene& scene, Engine::Transform& canvas, con
         }
         for (const auto& button : sf.buttons) {
             const std::string& path = button.first;
-            const Action action = button.second;
             const JsonReader at = r.At("buttons").At(path);
             errors.Guard(at, [&] {
+                std::optional<std::function<void()>> call = links->Action(button.second);
+                if (!call) at.FailHere(GameScreens::ActionNames());
                 auto* b = Find<Engine::Button>(JsonReader(nlohmann::json(path), at.file(), at.path()), inScreen);
-                b->onClick.Add(ActionCall(action, links));
+                b->onClick.Add(std::move(*call));
                 b->gameObject().AddComponent<ButtonClickSpamPrevention>();
             });
         }
@@ -369,11 +353,15 @@ MenuObjects BuildMenusFrom(Engine::Scene& scene, const std::string& menusFile) {
         return made;
     }
 
-    ScreenLinks* links = made.manager->gameObject().AddComponent<ScreenLinks>();
-    made.links = links;
+    GameScreens* links = made.manager->gameObject().AddComponent<GameScreens>();
+    made.screens = links;
+    made.manager->gameObject().AddComponent<BackButton>();
+    // The game's own screens first: the framework's screens (settings, the new best) draw
+    // over the main menu.
+    for (const std::string& overlay : file.overlays)
+        BuildOverlay(scene, made.canvas->transform(), overlay, *links, made, errors);
     for (const std::string& screen : file.screens)
         BuildScreen(scene, made.canvas->transform(), screen, curves, links, made, errors);
-    links->front = made.front;
     links->highScore = made.highScore;
     links->settings = made.settings;
     if (made.highScore) {
@@ -388,23 +376,13 @@ MenuObjects BuildMenusFrom(Engine::Scene& scene, const std::string& menusFile) {
             return Engine::Storage::Current().Settings().GetInt("PPScore", 0);
         };
     }
-    if (made.front) {
-        Engine::Weak<ScreenLinks> weak(links);
-        made.front->menuOpened.Add([weak] {
-            if (ScreenLinks* l = weak.Get()) {
-                l->CancelInvoke("ShowRunScore");
-                l->ShowRunScore(false);
-            }
-        });
-        // Back once the menu has gone, so the score and the title never overlap.
-        Engine::Weak<MenuFront> front(made.front);
-        made.front->menuClosed.Add([weak, front] {
-            ScreenLinks* l = weak.Get();
-            if (!l || !front) return;
-            l->CancelInvoke("ShowRunScore");
-            l->Invoke("ShowRunScore", front->screenTransitionOutDuration, [l] { l->ShowRunScore(true); });
-        });
-        links->ShowRunScore(false);
+    // The run's own score (in the scene) is there only in runs: the main menu shows the
+    // scores itself.
+    if (Level::ChunksManager* chunks = Level::ChunksManager::instance; chunks && chunks->scoreCounter) {
+        Engine::GameObject* score = &chunks->scoreCounter->gameObject();
+        if (made.mainMenu) made.mainMenu->enableOnClose.emplace_back(score);
+        if (made.levelSelect) made.levelSelect->EnableOnLevelStart.emplace_back(score);
+        if (made.mainMenu) score->SetActive(false);
     }
 
     if (file.showFps) scene.CreateObject("FPS")->AddComponent<Framework::Utility::Development::FPS>();

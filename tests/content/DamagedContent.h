@@ -71,8 +71,10 @@ inline const DamagedContent kDamagedContent[] = {
      "content/ui/curves.json: /easeOut/keys/0/2: expected a number, \"inf\" or \"step\", found an array [0]"},
     {"ScreenMisspeltKey", "ui/settings.json", "/fields/sfxGroupNme", "\"SFX\"",
      "content/ui/settings.json: /fields/sfxGroupNme: expected a known field (did you mean \"sfxGroupName\"?), found an unknown key"},
-    {"ScreenOutOfRange", "ui/front_menu.json", "/animations/0/entry/loops", "-2",
-     "content/ui/front_menu.json: /animations/0/entry/loops: expected -1 (for ever) or a count of plays, found -2"},
+    {"ScreenOutOfRange", "ui/high_score.json", "/animations/0/entry/loops", "-2",
+     "content/ui/high_score.json: /animations/0/entry/loops: expected -1 (for ever) or a count of plays, found -2"},
+    {"OverlayOutOfRange", "ui/level_select.json", "/fields/SnapRate", "0",
+     "content/ui/level_select.json: /fields/SnapRate: expected a share above 0 and at most 1, found 0"},
     {"WordsWrongType", "localization/menus.json", "/terms/0/English", "5",
      "content/localization/menus.json: /terms/0/English: expected a text, found 5", false},
     // Sound descriptions: a sound in error is left out, the game plays on.
