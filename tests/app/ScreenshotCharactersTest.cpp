@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/storage/SaveFile.h"
 #include "engine/storage/Storage.h"
 #include "modules/character/CharacterSettings.h"
@@ -141,7 +142,9 @@ protected:
         if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
         work = fs::temp_directory_path() / ("torvella-sheets-" + std::to_string(getpid()));
         fs::remove_all(work);
-        catalogue = CharacterSettings::Load();
+        Engine::ContentErrors errors;
+        catalogue = CharacterSettings::Load(CharacterSettings::kDefaultFile, errors);
+        ASSERT_TRUE(catalogue) << errors.Text();
     }
     void TearDown() override {
         // Kept when something failed: each shot's folder holds the program's output.
