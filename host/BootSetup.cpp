@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/ui/UiBuilder.h"
 #include "host/AnalyticsTracker.h"
 #include "host/FadeOut.h"
@@ -124,7 +125,9 @@ BootObjects BuildBoot(Engine::Scene& scene, std::function<std::string(const std:
             made.controller->splitTest = test;
         }
         if (r.Has("layout")) {
-            overlayRoot = Engine::UiBuilder::Build(r.Child("layout"), scene);
+            Engine::ContentErrors errors;
+            overlayRoot = Engine::UiBuilder::Build(r.Child("layout"), scene, nullptr, errors);
+            if (!overlayRoot) throw Engine::ContentError(errors.Text());
             const JsonReader paths = r.Child("paths");
             CheckKeys(paths, {"overlay", "group", "title", "loading", "bar"});
             auto* fade = overlayRoot->AddComponent<FadeOut>();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
@@ -31,7 +32,10 @@ std::shared_ptr<Zentrova::Framework::Stats::StatsData> Stats() {
       "stats": [
         {"statName": "TopScore", "statEvent": "UpdateScore", "statType": "Top", "variableType": "Int"},
         {"statName": "TotalRuns", "statEvent": "UpdateRuns", "statType": "Total", "variableType": "Int"}]})");
-    return Zentrova::Framework::Stats::StatsData::FromJson(Engine::JsonReader(j, "stats.json"));
+    Engine::ContentErrors errors;
+    auto data = Zentrova::Framework::Stats::StatsData::FromJson(Engine::JsonReader(j, "stats.json"), errors);
+    EXPECT_TRUE(errors.empty()) << errors.Text();
+    return data;
 }
 
 struct LeaderboardWorld {
