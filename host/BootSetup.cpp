@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "engine/core/ContentErrors.h"
 #include "engine/ui/UiBuilder.h"
 #include "host/AnalyticsTracker.h"
 #include "host/FadeOut.h"
@@ -125,9 +125,9 @@ BootObjects BuildBoot(Engine::Scene& scene, std::function<std::string(const std:
             made.controller->splitTest = test;
         }
         if (r.Has("layout")) {
-            Engine::ContentErrors errors;
-            overlayRoot = Engine::UiBuilder::Build(r.Child("layout"), scene, nullptr, errors);
-            if (!overlayRoot) throw Engine::ContentError(errors.Text());
+            Engine::ContentErrors layout;
+            overlayRoot = Engine::UiBuilder::Build(r.Child("layout"), scene, nullptr, layout);
+            if (!overlayRoot) throw Engine::ContentError(layout.Text());
             const JsonReader paths = r.Child("paths");
             CheckKeys(paths, {"overlay", "group", "title", "loading", "bar"});
             auto* fade = overlayRoot->AddComponent<FadeOut>();

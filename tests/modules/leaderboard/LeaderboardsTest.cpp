@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/ContentErrors.h"
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
@@ -33,9 +34,9 @@ std::shared_ptr<Zentrova::Framework::Stats::StatsData> Stats() {
         {"statName": "TopScore", "statEvent": "UpdateScore", "statType": "Top", "variableType": "Int"},
         {"statName": "TotalRuns", "statEvent": "UpdateRuns", "statType": "Total", "variableType": "Int"}]})");
     Engine::ContentErrors errors;
-    auto data = Zentrova::Framework::Stats::StatsData::FromJson(Engine::JsonReader(j, "stats.json"), errors);
-    EXPECT_TRUE(errors.empty()) << errors.Text();
-    return data;
+    auto stats = Zentrova::Framework::Stats::StatsData::FromJson(Engine::JsonReader(j, "stats.json"), errors);
+    EXPECT_TRUE(stats && errors.empty()) << errors.Text();
+    return stats;
 }
 
 struct LeaderboardWorld {
