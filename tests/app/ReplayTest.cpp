@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,31 @@ TEST(Replay, PlaysBackToTheSameRecordsFromTheRecordedStore) {
     EXPECT_EQ(a, b);
 }
 
+// The window losing focus pauses a run: a replay pauses it at the same frame, from the
+// file (a played run that stayed paused has no end; one replayed without the pause would).
+TEST(Replay, AFocusLossPausesThePlayedBackRunWhereItPausedThePlayedOne) {
+    Dir dir;
+    std::ofstream(dir.path / "script.txt") << "2.0 key LeftShift\n2.8 focus lost\n3.2 focus gained\n"
+                                              "20.0 quit\n";
+    const fs::path played = dir.path / "played", replayed = dir.path / "replayed";
+    auto recorded = ProgramSupport::Run({"--headless", "--script", (dir.path / "script.txt").string(), "--data-dir",
+                                         played.string(), "--record", (dir.path / "game.replay").string()},
+                                        dir.path / "1.txt");
+    ASSERT_EQ(recorded.code, 0) << recorded.out;
+    std::ifstream file(dir.path / "game.replay");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(R"("life":["focus lost"])"), std::string::npos);
+    auto replay = ProgramSupport::Run(
+        {"--headless", "--replay", (dir.path / "game.replay").string(), "--data-dir", replayed.string()},
+        dir.path / "2.txt");
+    ASSERT_EQ(replay.code, 0) << replay.out;
+    const nlohmann::json a = Dump(played), b = Dump(replayed);
+    ASSERT_TRUE(a.contains("saves"));
+    // Paused since 2.8 s: the run never ended.
+    EXPECT_FALSE(a["settings"].contains("PPAverageCount"));
+    EXPECT_EQ(a, b);
+}
+
 TEST(Replay, ADamagedReplayIsOneLineAndExitCode2) {
     Dir dir;
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -86,6 +112,8 @@ TEST(Replay, ADamagedReplayIsOneLineAndExitCode2) {
          "{\"replay\":1,\"args\":[],\"seed\":1,\"now\":0,\"store\":\"\"}\n{\"f\":0,\"in\":[[9]]}\n{\"end\":1}\n"},
         {"a host answer that is not text",
          "{\"replay\":1,\"args\":[],\"seed\":1,\"now\":0,\"store\":\"\"}\n{\"f\":0,\"host\":[7]}\n{\"end\":1}\n"},
+        {"a lifecycle event it does not know",
+         "{\"replay\":1,\"args\":[],\"seed\":1,\"now\":0,\"store\":\"\"}\n{\"f\":0,\"life\":[\"nap\"]}\n{\"end\":1}\n"},
         {"a bad store", "{\"replay\":1,\"args\":[],\"seed\":1,\"now\":0,\"store\":\"!!\"}\n{\"end\":1}\n"},
     };
     for (const auto& [what, text] : cases) {
