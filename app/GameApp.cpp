@@ -141,6 +141,8 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         Engine::Localization::Main().SetLanguage(options.language == "zh" ? "Chinese" : "English");
     }
 
+    // A replay's focus changes and the like come from the file, not from the window.
+    Engine::LifecycleQueue windowLifecycleIgnored;
     // The backend outlives the scene: the renderer frees its GL objects while the context is current.
     std::unique_ptr<Engine::Backend> backend;
     Engine::SdlBackend* window = nullptr;
@@ -166,7 +168,7 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         backend = std::move(sdl);
     }
 
-    if (window) window->SetLifecycleQueue(&platform.LifecycleEvents());
+    if (window) window->SetLifecycleQueue(replay ? &windowLifecycleIgnored : &platform.LifecycleEvents());
 
     int code = 0;
     // Outlive the scene: the bot prints through a callback that counts here.
@@ -210,9 +212,11 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         // A replay feeds its own input and times; a recording watches ours.
         std::unique_ptr<Engine::Backend> wrapped;
         if (replay)
-            wrapped = std::make_unique<ReplayPlayer>(*replay, *backend, replayHost);
+            wrapped = std::make_unique<ReplayPlayer>(*replay, *backend, replayHost, &platform.LifecycleEvents());
         else if (record)
-            if (!(wrapped = ReplayRecorder::Create(options.record, *record, *backend, *input, replayHost))) return 1;
+            if (!(wrapped = ReplayRecorder::Create(options.record, *record, *backend, *input, replayHost,
+                                                   &platform.LifecycleEvents())))
+                return 1;
         Engine::App app(scene, wrapped ? *wrapped : *backend, *input);
         appRef = &app;
 

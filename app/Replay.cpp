@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace Torvella {
 
@@ -61,6 +62,15 @@ std::optional<std::string> FromBase64(const std::string& in) {
         if (pad < 1) out += static_cast<char>(n & 255);
     }
     return out;
+}
+
+std::optional<Engine::LifecycleEvent> LifecycleFromName(const std::string& name) {
+    using Engine::LifecycleEvent;
+    for (LifecycleEvent e : {LifecycleEvent::FocusLost, LifecycleEvent::FocusGained, LifecycleEvent::EnteredBackground,
+                             LifecycleEvent::EnteredForeground, LifecycleEvent::SurfaceLost,
+                             LifecycleEvent::SurfaceRestored, LifecycleEvent::LowMemory})
+        if (Engine::LifecycleEventName(e) == name) return e;
+    return std::nullopt;
 }
 
 json EventJson(const Engine::Input::Event& e) {
@@ -168,8 +178,9 @@ void ReplayHost::Deliver(const std::vector<std::string>& messages) {
 }
 
 std::unique_ptr<ReplayRecorder> ReplayRecorder::Create(const std::string& path, const ReplayHeader& header,
-                                                       Engine::Backend& inner, Engine::Input& input, ReplayHost* host) {
-    std::unique_ptr<ReplayRecorder> r(new ReplayRecorder(inner, input, host));
+                                                       Engine::Backend& inner, Engine::Input& input, ReplayHost* host,
+                                                       Engine::LifecycleQueue* lifecycle) {
+    std::unique_ptr<ReplayRecorder> r(new ReplayRecorder(inner, input, host, lifecycle));
     r->out_.open(path, std::ios::binary | std::ios::trunc);
     if (!r->out_) {
         std::fprintf(stderr, "torvella: --record %s: the file cannot be written\n", path.c_str());
@@ -183,11 +194,17 @@ std::unique_ptr<ReplayRecorder> ReplayRecorder::Create(const std::string& path, 
     r->out_ << h.dump() << '\n';
     ReplayRecorder* self = r.get();
     input.onFeed = [self](const Engine::Input::Event& e) { self->pending_.push_back(e); };
+    if (lifecycle)
+        lifecycle->onPost = [self](Engine::LifecycleEvent e) {
+            std::lock_guard lock(self->lifeMutex_);
+            self->pendingLife_.push_back(e);
+        };
     return r;
 }
 
 ReplayRecorder::~ReplayRecorder() {
     input_.onFeed = nullptr;
+    if (lifecycle_) lifecycle_->onPost = nullptr;
     out_ << json({{"end", frame_}}).dump() << '\n';
 }
 
@@ -195,7 +212,12 @@ double ReplayRecorder::NextFrameTime() {
     // Everything fed so far (the window's events, a script's) is this frame's input.
     const double dt = inner_.NextFrameTime();
     const std::vector<std::string> answers = host_ ? host_->DeliverArrived() : std::vector<std::string>{};
-    if (dt != lastDt_ || !pending_.empty() || !answers.empty()) {
+    std::vector<Engine::LifecycleEvent> life;
+    {
+        std::lock_guard lock(lifeMutex_);
+        life.swap(pendingLife_);
+    }
+    if (dt != lastDt_ || !pending_.empty() || !answers.empty() || !life.empty()) {
         json line = {{"f", frame_}};
         if (dt != lastDt_) line["dt"] = dt;
         if (!pending_.empty()) {
@@ -204,6 +226,11 @@ double ReplayRecorder::NextFrameTime() {
             line["in"] = std::move(in);
         }
         if (!answers.empty()) line["host"] = answers;
+        if (!life.empty()) {
+            json names = json::array();
+            for (Engine::LifecycleEvent e : life) names.push_back(std::string(Engine::LifecycleEventName(e)));
+            line["life"] = std::move(names);
+        }
         out_ << line.dump() << '\n';
         lastDt_ = dt;
         pending_.clear();
@@ -281,6 +308,14 @@ std::optional<ReplayFile> ReplayFile::Load(const std::string& path, std::string&
                 frame.host.push_back(m.get<std::string>());
             }
         }
+        if (j.contains("life")) {
+            if (!j["life"].is_array()) return fail(lineNo, "lifecycle events that are not a list");
+            for (const auto& m : j["life"]) {
+                const auto event = m.is_string() ? LifecycleFromName(m.get<std::string>()) : std::nullopt;
+                if (!event) return fail(lineNo, "a lifecycle event it does not know: " + m.dump());
+                frame.lifecycle.push_back(*event);
+            }
+        }
         const uint64_t f = j["f"].get<uint64_t>();
         if (!lines.empty() && f <= lines.back().first) return fail(lineNo, "frames out of order");
         lines.emplace_back(f, std::move(frame));
@@ -317,6 +352,8 @@ bool ReplayPlayer::PumpEvents(Engine::Input& input) {
     if (!inner_.PumpEvents(ignored_) || ignored_.quitRequested()) return false;
     if (next_ >= replay_.frames.size()) return false;
     for (const auto& e : replay_.frames[next_].input) input.Feed(e);
+    if (lifecycle_)
+        for (Engine::LifecycleEvent e : replay_.frames[next_].lifecycle) lifecycle_->Post(e);
     return true;
 }
 

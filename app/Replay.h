@@ -13,6 +13,7 @@
 #include "engine/platform/Backend.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Lifecycle.h"
 
 namespace Torvella {
 
@@ -23,8 +24,9 @@ namespace Torvella {
 // and the same last frame.
 //
 // The file is JSON lines: a header {"replay":1,"args":[...],"seed":N,"now":T,"store":B64}
-// then {"f":frame,"dt":seconds,"in":[...],"host":[...]} for every frame (dt, in and
-// host only when they change or there is something), and {"end":frames}.
+// then {"f":frame,"dt":seconds,"in":[...],"host":[...],"life":[...]} for every frame (dt,
+// in, host and life only when they change or there is something), and {"end":frames}.
+// "life" holds what the system told the app ("focus lost", ...), which pauses a run.
 struct ReplayHeader {
     std::vector<std::string> args;
     uint64_t seed = 0;
@@ -66,9 +68,11 @@ private:
 class ReplayRecorder : public Engine::Backend {
 public:
     // Nullptr (and a line on stderr) when the file cannot be written.
-    // `host` (may be null) is the recording host the game talks to.
+    // `host` (may be null) is the recording host the game talks to; `lifecycle` (may be
+    // null) the queue the system's lifecycle events reach the game through.
     static std::unique_ptr<ReplayRecorder> Create(const std::string& path, const ReplayHeader& header,
-                                                  Engine::Backend& inner, Engine::Input& input, ReplayHost* host);
+                                                  Engine::Backend& inner, Engine::Input& input, ReplayHost* host,
+                                                  Engine::LifecycleQueue* lifecycle = nullptr);
     ~ReplayRecorder() override;
 
     bool PumpEvents(Engine::Input& input) override { return inner_.PumpEvents(input); }
@@ -78,13 +82,16 @@ public:
     bool SaveScreenshot(const std::string& path) override { return inner_.SaveScreenshot(path); }
 
 private:
-    ReplayRecorder(Engine::Backend& inner, Engine::Input& input, ReplayHost* host)
-        : inner_(inner), input_(input), host_(host) {}
+    ReplayRecorder(Engine::Backend& inner, Engine::Input& input, ReplayHost* host, Engine::LifecycleQueue* lifecycle)
+        : inner_(inner), input_(input), host_(host), lifecycle_(lifecycle) {}
     Engine::Backend& inner_;
     Engine::Input& input_;
     ReplayHost* host_;
+    Engine::LifecycleQueue* lifecycle_;
     std::ofstream out_;
     std::vector<Engine::Input::Event> pending_;
+    std::mutex lifeMutex_;
+    std::vector<Engine::LifecycleEvent> pendingLife_;
     uint64_t frame_ = 0;
     double lastDt_ = -1.0;
 };
@@ -100,6 +107,7 @@ public:
         double dt = 0;
         std::vector<Engine::Input::Event> input;
         std::vector<std::string> host;  // the host's answers that reached the game
+        std::vector<Engine::LifecycleEvent> lifecycle;
     };
     std::vector<Frame> frames;
 };
@@ -109,9 +117,11 @@ public:
 // player is dropped, and the game stops after the last recorded frame.
 class ReplayPlayer : public Engine::Backend {
 public:
-    // `host` (may be null) is the playing-back host the game talks to.
-    ReplayPlayer(const ReplayFile& replay, Engine::Backend& inner, ReplayHost* host)
-        : replay_(replay), inner_(inner), host_(host) {}
+    // `host` (may be null) is the playing-back host the game talks to; the recorded
+    // lifecycle events go to `lifecycle` (may be null), and the window's own should not.
+    ReplayPlayer(const ReplayFile& replay, Engine::Backend& inner, ReplayHost* host,
+                 Engine::LifecycleQueue* lifecycle = nullptr)
+        : replay_(replay), inner_(inner), host_(host), lifecycle_(lifecycle) {}
 
     bool PumpEvents(Engine::Input& input) override;
     double NextFrameTime() override;
@@ -123,6 +133,7 @@ private:
     const ReplayFile& replay_;
     Engine::Backend& inner_;
     ReplayHost* host_;
+    Engine::LifecycleQueue* lifecycle_;
     Engine::Input ignored_;
     size_t next_ = 0;
 };

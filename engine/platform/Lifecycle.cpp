@@ -28,6 +28,7 @@ std::string_view LifecycleEventName(LifecycleEvent event) {
 }
 
 void LifecycleQueue::Post(LifecycleEvent event) {
+    if (onPost) onPost(event);
     std::lock_guard lock(mutex_);
     pending_.push_back(event);
 }

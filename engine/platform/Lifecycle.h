@@ -27,6 +27,9 @@ std::string_view LifecycleEventName(LifecycleEvent event);
 // scene's Lifecycle system on the main thread.
 class LifecycleQueue {
 public:
+    // Hears every event as it is posted (a recording of the game), on the posting thread.
+    std::function<void(LifecycleEvent)> onPost;
+
     void Post(LifecycleEvent event);
     std::vector<LifecycleEvent> Take();
 

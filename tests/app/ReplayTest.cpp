@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +79,31 @@ TEST(Replay, PlaysBackToTheSameRecordsFromTheRecordedStore) {
     EXPECT_EQ(a, b);
 }
 
+// The window losing focus pauses a run: a replay pauses it at the same frame, from the
+// file (a played run that stayed paused has no end; one replayed without the pause would).
+TEST(Replay, AFocusLossPausesThePlayedBackRunWhereItPausedThePlayedOne) {
+    Dir dir;
+    std::ofstream(dir.path / "script.txt") << "2.0 key LeftShift\n2.8 focus lost\n3.2 focus gained\n"
+                                              "20.0 quit\n";
+    const fs::path played = dir.path / "played", replayed = dir.path / "replayed";
+    auto recorded = ProgramSupport::Run({"--headless", "--script", (dir.path / "script.txt").string(), "--data-dir",
+                                         played.string(), "--record", (dir.path / "game.replay").string()},
+                                        dir.path / "1.txt");
+    ASSERT_EQ(recorded.code, 0) << recorded.out;
+    std::ifstream file(dir.path / "game.replay");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(R"("life":["focus lost"])"), std::string::npos);
+    auto replay = ProgramSupport::Run(
+        {"--headless", "--replay", (dir.path / "game.replay").string(), "--data-dir", replayed.string()},
+        dir.path / "2.txt");
+    ASSERT_EQ(replay.code, 0) << replay.out;
+    const nlohmann::json a = Dump(played), b = Dump(replayed);
+    ASSERT_TRUE(a.contains("saves"));
+    // Paused since 2.8 s: the run never ended.
+    EXPECT_FALSE(a["settings"].contains("PPAverageCount"));
+    EXPECT_EQ(a, b);
+}
+
 // The host in between: recording, answers wait for the frame that hands them on (and
 // are what it returns); playing back, the real host's answers are dropped and only the
 // recorded ones reach the game. Messages to the host go through either way.
@@ -124,6 +150,8 @@ TEST(Replay, ADamagedReplayIsOneLineAndExitCode2) {
          "{\"replay\":1,\"args\":[],\"seed\":1,\"now\":0,\"store\":\"\"}\n{\"f\":0,\"in\":[[9]]}\n{\"end\":1}\n"},
         {"a host answer that is not text",
          "{\"replay\":1,\"args\":[],\"seed\":1,\"now\":0,\"store\":\"\"}\n{\"f\":0,\"host\":[7]}\n{\"end\":1}\n"},
+        {"a lifecycle event it does not know",
+         "{\"replay\":1,\"args\":[],\"seed\":1,\"now\":0,\"store\":\"\"}\n{\"f\":0,\"life\":[\"nap\"]}\n{\"end\":1}\n"},
         {"a bad store", "{\"replay\":1,\"args\":[],\"seed\":1,\"now\":0,\"store\":\"!!\"}\n{\"end\":1}\n"},
     };
     for (const auto& [what, text] : cases) {

@@ -9,6 +9,7 @@
 #include "engine/storage/Settings.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/menu/MenuDialog.h"
 #include "framework/menu/MenuHighScore.h"
 #include "game/gameplay/AutoplayBot.h"
 #include "game/gameplay/ChunksManager.h"
@@ -24,6 +25,7 @@
 #include "game/ui/Menus.h"
 #include "game/ui/PauseMenu.h"
 #include "support/GameHarness.h"
+#include "support/Recorders.h"
 
 // The menus as a player goes through them, with taps on the controls, in the game as the
 // program builds it.
@@ -159,6 +161,64 @@ TEST(MenusAsPlayed, FocusLostInARunPausesAndResumeGoesOn) {
     EXPECT_FALSE(menus.pauseMenu->IsPaused());
     EXPECT_FLOAT_EQ(game.scene().time().timeScale(), scale);
     EXPECT_TRUE(Manager().gameStarted);
+}
+
+// Where a player's finger lands on the named control.
+glm::vec2 CentreOf(GameHarness& game, const char* name) {
+    Engine::GameObject* o = game.scene().Find(name);
+    auto* rect = o ? o->GetComponent<Engine::RectTransform>() : nullptr;
+    return rect ? rect->LocalToScreen(rect->rect().center()) : glm::vec2(-1.0f);
+}
+
+// A finger that does not wait: a burst on the start control, the level control pressed
+// while the menu is moving away into the run, and Back pressed again and again. Each
+// press does one thing, and the run goes on as one run.
+TEST(MenusAsPlayed, BurstsAndLatePressesDoOneThingEach) {
+    using Zentrova::Framework::Menu::MenuDialog;
+    GameHarness game;
+    const auto& menus = game.game().menus();
+    auto* log = game.scene().CreateObject("Log")->AddComponent<TorvellaTest::EventLog>();
+    log->Listen({"OnMenuClosed", "OnGameStart"});
+    ASSERT_TRUE(game.RunUntil([&] { return menus.mainMenu->IsShown(); }, 60 * 3));
+    game.Frame(60);  // the entrance is over
+
+    // Back twice on the main menu: the quit question, then its last answer ("No").
+    game.PressKey(Engine::Key::Escape);
+    game.Frame();
+    ASSERT_TRUE(MenuDialog::instance->IsOpen());
+    game.PressKey(Engine::Key::Escape);
+    ASSERT_TRUE(game.RunUntil([] { return !MenuDialog::instance->IsShown(); }, 60));
+    EXPECT_FALSE(game.quitRequested);
+    EXPECT_TRUE(menus.mainMenu->IsShown());
+
+    // Three taps on the start control in three frames, then one on the level control
+    // while the menu moves away.
+    const glm::vec2 play = CentreOf(game, "Play"), levels = CentreOf(game, "Levels");
+    ASSERT_TRUE(game.scene().Find("Levels") && levels.y >= 0.0f);
+    for (int i = 0; i < 3; ++i) game.TapAt(play);
+    game.TapAt(levels);
+    ASSERT_TRUE(game.RunUntil([] { return Manager().gameStarted; }, 60));
+    game.Frame(90);
+    EXPECT_EQ(log->Count("OnGameStart"), 1);
+    EXPECT_EQ(log->Count("OnMenuClosed"), 1);
+    EXPECT_TRUE(Manager().gameStarted);
+    EXPECT_EQ(Manager().gameMode, GameMode::Standard);
+    EXPECT_FALSE(menus.levelSelect->IsOpen());
+    EXPECT_FALSE(menus.mainMenu->isOpen);
+
+    // Back three times in the run: pause, resume, pause.
+    const float scale = game.scene().time().timeScale();
+    for (bool paused : {true, false, true}) {
+        game.PressKey(Engine::Key::Escape);
+        game.Frame();
+        ASSERT_EQ(menus.pauseMenu->IsPaused(), paused);
+        EXPECT_FLOAT_EQ(game.scene().time().timeScale(), paused ? 0.0f : scale);
+    }
+    ASSERT_TRUE(game.TapElement("Resume"));
+    game.Frame();
+    EXPECT_FLOAT_EQ(game.scene().time().timeScale(), scale);
+    EXPECT_TRUE(Manager().gameStarted);
+    EXPECT_EQ(log->Count("OnGameStart"), 1);
 }
 
 }  // namespace
