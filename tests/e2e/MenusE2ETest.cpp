@@ -9,6 +9,7 @@
 #include "engine/storage/Settings.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/menu/MenuDialog.h"
 #include "framework/menu/MenuHighScore.h"
 #include "game/gameplay/AutoplayBot.h"
 #include "game/gameplay/ChunksManager.h"
@@ -66,7 +67,7 @@ bool LandOn(GameHarness& game, int idx) {
 TEST(MenusAsPlayed, RunsFromTheMainMenuKeepTheRecordsRight) {
     GameHarness game;
     const auto& menus = game.game().menus();
-    int best = 0, newBests = 0;
+    int best = 0, newBests = 0, runs = 0;
     for (int landings : {1, 2, 4, 0}) {
         SCOPED_TRACE("a run of " + std::to_string(landings) + " landings");
         Pace();
@@ -89,6 +90,13 @@ TEST(MenusAsPlayed, RunsFromTheMainMenuKeepTheRecordsRight) {
         }
         best = std::max(best, score);
         ASSERT_TRUE(game.RunUntil([&] { return menus.mainMenu->IsShown() && !menus.highScore->IsOpen(); }, 60 * 5));
+        // After the third run the game asks for a rating; this player says "Later".
+        if (++runs == 3) {
+            auto* dialog = Zentrova::Framework::Menu::MenuDialog::instance.get();
+            ASSERT_TRUE(game.RunUntil([&] { return dialog && dialog->IsOpen(); }, 60 * 2));
+            ASSERT_TRUE(game.TapElement("DialogAnswer3"));
+            ASSERT_TRUE(game.RunUntil([&] { return !dialog->IsShown(); }, 60 * 2));
+        }
         const auto& settings = game.storage().Settings();
         EXPECT_EQ(settings.GetInt("PPHighScore", -1), best);
         EXPECT_EQ(settings.GetInt("PPScore", -1), score);
