@@ -13,6 +13,7 @@
 #include "app/Replay.h"
 #include "app/ScriptPlayer.h"
 #include "engine/core/Content.h"
+#include "engine/core/ContentReport.h"
 #include "engine/core/ContentSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogFile.h"
@@ -214,6 +215,15 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
             if (!(wrapped = ReplayRecorder::Create(options.record, *record, *backend, *input, replayHost))) return 1;
         Engine::App app(scene, wrapped ? *wrapped : *backend, *input);
         appRef = &app;
+
+        // Content the game cannot be played without was wrong: its lines are above.
+        const Engine::ContentReport& content = Engine::ContentReport::Of(scene);
+        if (content.HasFatal()) {
+            std::fprintf(stderr, "torvella: %zu content error%s; the game does not start\n", content.fatal().size(),
+                         content.fatal().size() == 1 ? "" : "s");
+            if (window) render->DisableGraphics();
+            return 2;
+        }
 
         const double frameTime = 1.0 / options.fps;
         double firstFrameAt = -1;

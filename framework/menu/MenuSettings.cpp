@@ -1,5 +1,6 @@
 #include "framework/menu/MenuSettings.h"
 
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Toggle.h"
@@ -66,6 +67,20 @@ Engine::Routine MenuSettings::FollowUsSequence() {
 
 void MenuSettings::OnApplicationPause(bool paused) {
     if (paused) hasLeftApp = true;
+}
+
+const Engine::Fields<MenuSettings>& MenuSettings::AuthoredFields() {
+    using M = MenuSettings;
+    static const Engine::Fields<M> fields = Engine::Fields<M>()
+                                                .Add("SFX_toggle", &M::SFX_toggle)
+                                                .Add("Music_toggle", &M::Music_toggle)
+                                                .Add("TwitterURL", &M::TwitterURL)
+                                                .Add("TwitterPage", &M::TwitterPage)
+                                                .Add("FacebookURL", &M::FacebookURL)
+                                                .Add("FacebookPage", &M::FacebookPage)
+                                                .Add("sfxGroupName", &M::sfxGroupName)
+                                                .Add("musicGroupName", &M::musicGroupName);
+    return fields;
 }
 
 }  // namespace Zentrova::Framework::Menu

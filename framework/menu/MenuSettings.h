@@ -6,8 +6,10 @@
 #include "framework/menu/MenuScreenBase.h"
 
 namespace Engine {
+template <class T>
+class Fields;
 class Toggle;
-}
+}  // namespace Engine
 namespace Zentrova::Framework {
 class AudioMixerGroupSettings;
 }
@@ -18,6 +20,8 @@ namespace Zentrova::Framework::Menu {
 // store page and the studio's pages.
 class MenuSettings : public MenuScreenBase {
 public:
+    // Its authored fields; references are paths below the screen.
+    static const Engine::Fields<MenuSettings>& AuthoredFields();
     Engine::Weak<AudioMixerGroupSettings> SFX_mixerGroupSettings;
     Engine::Weak<AudioMixerGroupSettings> Music_mixerGroupSettings;
     Engine::Weak<Engine::Toggle> SFX_toggle;
