@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -124,7 +125,9 @@ BootObjects BuildBoot(Engine::Scene& scene, std::function<std::string(const std:
             made.controller->splitTest = test;
         }
         if (r.Has("layout")) {
-            overlayRoot = Engine::UiBuilder::Build(r.Child("layout"), scene);
+            Engine::ContentErrors errors;
+            overlayRoot = Engine::UiBuilder::Build(r.Child("layout"), scene, nullptr, errors);
+            if (!overlayRoot) throw Engine::ContentError(errors.Text());
             const JsonReader paths = r.Child("paths");
             CheckKeys(paths, {"overlay", "group", "title", "loading", "bar"});
             auto* fade = overlayRoot->AddComponent<FadeOut>();

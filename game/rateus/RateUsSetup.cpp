@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -38,7 +39,11 @@ RateUs* BuildRateUs(Engine::Scene& scene, const std::string& file) {
         rate->MinimumRuns = minimum;
         rate->IntervalRuns = interval;
         rate->storeUrl = url;
-        if (r.Has("localization")) Engine::Localization::Main().LoadFile(r.String("localization"));
+        if (r.Has("localization")) {
+            Engine::ContentErrors errors;
+            if (!Engine::Localization::Main().LoadFile(r.String("localization"), errors))
+                Engine::Log::Error(errors.Text() + "; the rating question's words stay untranslated");
+        }
     } catch (const Engine::ContentError& e) {
         Engine::Log::Error(std::string(e.what()) + "; the rating prompt keeps its defaults");
     }
