@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/ContentErrors.h"
+
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -31,7 +33,10 @@ std::shared_ptr<Zentrova::Framework::Stats::StatsData> Stats() {
       "stats": [
         {"statName": "TopScore", "statEvent": "UpdateScore", "statType": "Top", "variableType": "Int"},
         {"statName": "TotalRuns", "statEvent": "UpdateRuns", "statType": "Total", "variableType": "Int"}]})");
-    return Zentrova::Framework::Stats::StatsData::FromJson(Engine::JsonReader(j, "stats.json"));
+    Engine::ContentErrors errors;
+    auto stats = Zentrova::Framework::Stats::StatsData::FromJson(Engine::JsonReader(j, "stats.json"), errors);
+    EXPECT_TRUE(errors.empty()) << errors.Text();
+    return stats;
 }
 
 struct LeaderboardWorld {
