@@ -269,6 +269,12 @@ void AutoplayBot::BetweenRuns() {
         return;
     }
     IScreens* screens = GameplayLinks::screens;
+    // A question put between runs (the rating question) is waved away, as a player
+    // keen to play on would.
+    if (screens && screens->DismissQuestion()) {
+        idleFrames_ = 0;
+        return;
+    }
     if (category >= 0) {
         // A breath between attempts; a level about to start (the command line's) is
         // left to start by itself.

@@ -137,6 +137,9 @@ public:
     // Closes an end-of-run screen that waits for the player, as its continue
     // control does (the autoplay bot's way on); false when none is open.
     virtual bool ContinueFromEndScreen() { return false; }
+    // Answers a question waiting for the player with its last answer ("No", "Later"),
+    // as the Back key does; true while a question is up (moving out counts).
+    virtual bool DismissQuestion() { return false; }
 };
 
 // The rating prompt.

@@ -6,6 +6,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/storage/Settings.h"
 #include "engine/storage/Storage.h"
+#include "framework/menu/MenuDialog.h"
 
 namespace Zentrova::Torvella::RateUs {
 
@@ -51,15 +52,19 @@ void RateUs::PrepareQuestion() {
     const std::string title = Word("Rate us");
     const std::string message = Word("Do you want to rate us");
     answerString = {Word("Yes"), Word("No"), Word("Later")};
-    IRateQuestion* question = Engine::FindService<IRateQuestion>();
-    if (!question) {
-        Engine::Log::Info("RateUs: the rating question is ready; there is no dialog to ask it");
+    Engine::Weak<RateUs> self(this);
+    auto answered = [self](const std::string& answer) {
+        if (RateUs* r = self.Get()) r->OnRequestAnswer(answer);
+    };
+    if (IRateQuestion* question = Engine::FindService<IRateQuestion>()) {
+        question->Ask(title, message, answerString, std::move(answered));
         return;
     }
-    Engine::Weak<RateUs> self(this);
-    question->Ask(title, message, answerString, [self](const std::string& answer) {
-        if (RateUs* r = self.Get()) r->OnRequestAnswer(answer);
-    });
+    // The game's own dialog; a question already up (the quit question) goes first.
+    if (Framework::Menu::MenuDialog* dialog = Framework::Menu::MenuDialog::instance) {
+        if (dialog->Ask(title, message, answerString, std::move(answered))) return;
+    }
+    Engine::Log::Info("RateUs: the rating question is ready; there is no dialog to ask it");
 }
 
 void RateUs::OnRequestAnswer(const std::string& answer) {

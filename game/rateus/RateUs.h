@@ -11,9 +11,9 @@
 
 namespace Zentrova::Torvella::RateUs {
 
-// How the rating question reaches the player: the game's in-game dialog, when the scene
-// has one. It shows the title and the message with the answers and hands back the one
-// pressed.
+// Another way to put the rating question (a platform's own alert); when the scene
+// provides none, the game's in-game dialog asks it. It shows the title and the message
+// with the answers and hands back the one pressed.
 class IRateQuestion {
 public:
     virtual ~IRateQuestion() = default;

@@ -230,6 +230,13 @@ bool GameScreens::ContinueFromEndScreen() {
     return true;
 }
 
+bool GameScreens::DismissQuestion() {
+    MenuDialog* dialog = MenuDialog::instance;
+    if (!dialog || !dialog->IsShown()) return false;
+    if (dialog->IsOpen() && !dialog->answers().empty()) dialog->Choose(dialog->answers().size() - 1);
+    return true;
+}
+
 bool GameScreens::IsPointerOverUI(float x, float y) const {
     return Engine::EventSystem::Of(scene()).IsPointerOverUI({x, y});
 }

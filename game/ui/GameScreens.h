@@ -56,6 +56,7 @@ public:
     void ShowPerfectCounter(int count) override;
     void HidePerfectCounter() override;
     bool ContinueFromEndScreen() override;
+    bool DismissQuestion() override;
     void ShowScore(int) override {}
     bool IsPointerOverUI(float x, float y) const override;
 

@@ -11,12 +11,15 @@
 #include "engine/storage/Settings.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "framework/menu/MenuDialog.h"
+#include "framework/menu/MenuHighScore.h"
 #include "framework/menu/MenuSettings.h"
 #include "framework/stats/StatManager.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/rateus/RateUs.h"
 #include "game/ui/Lang.h"
+#include "game/ui/Menus.h"
 #include "host/FadeOut.h"
 #include "host/PreloadBar.h"
 #include "host/PreloadController.h"
@@ -168,6 +171,68 @@ TEST(BootE2ETest, EachFinishedEndlessRunCountsOnceTowardsTheRatingQuestion) {
     EXPECT_EQ(question->asked[0].answers, (std::vector<std::string>{"Yes", "No", "Later"}));
     game.Frame(60 * 3);
     EXPECT_TRUE(counted());  // and nothing counted twice
+}
+
+// A run as a player plays it from the main menu: no taps, so the first block knocks the
+// figure off; through a new-best screen if there is one, back to the main menu.
+bool PlayShortRun(GameHarness& game) {
+    GameManager* gm = GameManager::instance;
+    if (!game.StartRunFromMenu()) return false;
+    if (!game.RunUntil([&] { return !gm->gameStarted; }, 60 * 30)) return false;
+    if (!game.RunUntil([&] { return gm->phase() == GameManager::Phase::Idle; }, 60 * 10)) return false;
+    game.Frame(2);
+    if (auto* best = game.game().menus().highScore; best && best->IsOpen() && !game.TapElement("Continue"))
+        return false;
+    return game.RunUntil([&] { return MainMenuOpen(); }, 60 * 5);
+}
+
+TEST(BootE2ETest, TheRatingQuestionIsTheGamesDialogAnsweredByTaps) {
+    GameHarness::Setup setup;
+    setup.content = [](Engine::MemoryContentSource& content) {
+        content.Put("rating.json", R"({"MinimumRuns": 1, "IntervalRuns": 1, "storeUrl": "https://example.com/store",
+                                      "localization": "localization/rating.json"})");
+    };
+    GameHarness game(setup);
+    using Zentrova::Framework::Menu::MenuDialog;
+    Engine::Settings& store = game.storage().Settings();
+    auto answer = [&](const char* button) {
+        MenuDialog* dialog = MenuDialog::instance;
+        if (!game.RunUntil([&] { return dialog && dialog->IsOpen(); }, 60 * 3)) return false;
+        EXPECT_EQ(dialog->title.Get()->text(), "Rate us");
+        EXPECT_EQ(dialog->answers(), (std::vector<std::string>{"Yes", "No", "Later"}));
+        if (!game.TapElement(button)) return false;
+        return game.RunUntil([&] { return !dialog->IsShown(); }, 60 * 3);
+    };
+
+    ASSERT_TRUE(PlayShortRun(game));
+    ASSERT_TRUE(answer("DialogAnswer3"));  // Later: asked again after the next run
+    EXPECT_EQ(store.GetInt("rateUsEnabled", -1), 1);
+    EXPECT_TRUE(game.platform().OpenedUrls().empty());
+
+    game.Frame(30);  // the start control's double-tap guard lets go
+    ASSERT_TRUE(PlayShortRun(game));
+    ASSERT_TRUE(answer("DialogAnswer1"));  // Yes: the store page, and never again
+    EXPECT_EQ(store.GetInt("rateUsEnabled", -1), 0);
+    EXPECT_EQ(game.platform().OpenedUrls(), (std::vector<std::string>{"https://example.com/store"}));
+
+    game.Frame(30);
+    ASSERT_TRUE(PlayShortRun(game));
+    game.Frame(60 * 2);
+    EXPECT_FALSE(MenuDialog::instance->IsShown());
+    EXPECT_TRUE(game.StartRunFromMenu());  // nothing stands in the way of the next run
+}
+
+TEST(BootE2ETest, TheBotWavesTheRatingQuestionAwayAndPlaysOn) {
+    GameHarness::Setup setup;
+    setup.autoplayRuns = 4;
+    setup.content = [](Engine::MemoryContentSource& content) {
+        content.Put("rating.json", R"({"MinimumRuns": 1, "IntervalRuns": 1, "storeUrl": ""})");
+    };
+    GameHarness game(setup);
+    ASSERT_TRUE(game.RunUntil([&] { return game.quitRequested; }, 60 * 60 * 10));
+    // Asked after every counted run and answered "Later" each time.
+    EXPECT_EQ(game.scene().FindComponent<Zentrova::Torvella::RateUs::RateUs>()->questionsPrepared(), 3);
+    EXPECT_EQ(game.storage().Settings().GetInt("rateUsEnabled", -1), 1);
 }
 
 TEST(BootE2ETest, SettingsLinksAndTheStorePageOpenThroughThePlatform) {

@@ -68,7 +68,7 @@ bool LandOn(GameHarness& game, int idx) {
 TEST(MenusAsPlayed, RunsFromTheMainMenuKeepTheRecordsRight) {
     GameHarness game;
     const auto& menus = game.game().menus();
-    int best = 0, newBests = 0;
+    int best = 0, newBests = 0, runs = 0;
     for (int landings : {1, 2, 4, 0}) {
         SCOPED_TRACE("a run of " + std::to_string(landings) + " landings");
         Pace();
@@ -91,6 +91,13 @@ TEST(MenusAsPlayed, RunsFromTheMainMenuKeepTheRecordsRight) {
         }
         best = std::max(best, score);
         ASSERT_TRUE(game.RunUntil([&] { return menus.mainMenu->IsShown() && !menus.highScore->IsOpen(); }, 60 * 5));
+        // After the third run the game asks for a rating; this player says "Later".
+        if (++runs == 3) {
+            auto* dialog = Zentrova::Framework::Menu::MenuDialog::instance.get();
+            ASSERT_TRUE(game.RunUntil([&] { return dialog && dialog->IsOpen(); }, 60 * 2));
+            ASSERT_TRUE(game.TapElement("DialogAnswer3"));
+            ASSERT_TRUE(game.RunUntil([&] { return !dialog->IsShown(); }, 60 * 2));
+        }
         const auto& settings = game.storage().Settings();
         EXPECT_EQ(settings.GetInt("PPHighScore", -1), best);
         EXPECT_EQ(settings.GetInt("PPScore", -1), score);
