@@ -11,6 +11,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/ChallengesSetup.h"
 #include "game/ReviveSetup.h"
 #include "game/StatsSetup.h"
 #include "game/audio/AudioBootstrap.h"
@@ -78,6 +79,9 @@ Game::Game(Engine::Platform& platform, GameOptions options)
     // Over the menus, on their canvas (or one of its own when the menus are missing).
     Engine::Canvas* canvas = menus_.canvas ? menus_.canvas : Engine::UiBuilder::CreateCanvas(scene, "Revive", 20);
     BuildRevive(scene, canvas->transform());
+    // After the menus: the challenge end screen follows the new-best screen in the
+    // end-of-run chain.
+    BuildChallenges(scene);
 }
 
 Game::~Game() {

@@ -11,6 +11,7 @@
 #include "framework/menu/MenuSettings.h"
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameManager.h"
+#include "modules/challenge/ChallengeCompletedAnimationStages.h"
 
 namespace Zentrova::Torvella::UI {
 
@@ -79,6 +80,12 @@ void ScreenLinks::HidePerfectCounter() {
 }
 
 bool ScreenLinks::ContinueFromEndScreen() {
+    // The challenge completion screen closes by itself; a tap only hurries it on.
+    if (auto* stages = Engine::FindService<Module::Challenge::ChallengeCompletedAnimationStages>();
+        stages && stages->isPlayingAnimation) {
+        stages->Click();
+        return true;
+    }
     auto* screen = highScore.Get();
     if (!screen || !screen->IsOpen()) return false;
     CloseHighScore();

@@ -123,8 +123,9 @@ TEST(ProgramTest, AutoplayIsRepeatableAndScores) {
     std::filesystem::remove_all(b);
 }
 
-// Coins picked up in the runs reach the stored balance on top of the
-// first-launch grant, and the statistics count the runs and jumps.
+// Coins picked up in the runs and the rewards of the challenges completed reach the
+// stored balance on top of the first-launch grant, and the statistics count the runs
+// and jumps.
 TEST(ProgramTest, AutoplayCoinsAndStatisticsAreStored) {
     auto dir = FreshDir("coins");
     Result r = RunProgram("--data-dir " + dir.string() +
@@ -132,16 +133,17 @@ TEST(ProgramTest, AutoplayCoinsAndStatisticsAreStored) {
     ASSERT_EQ(r.code, 0) << r.out;
     auto runs = JsonLines(r.out);
     ASSERT_EQ(runs.size(), 3u) << r.out;
-    int coins = 0, jumps = 0;
+    int coins = 0, rewards = 0, jumps = 0;
     for (const auto& run : runs) {
         coins += run["coins"].get<int>();
+        rewards += run["reward"].get<int>();
         jumps += run["jumps"].get<int>();
     }
     EXPECT_GT(coins, 0);
     Result dump = RunProgram("--data-dir " + dir.string() + " --dump-saves");
     auto saves = nlohmann::json::parse(dump.out, nullptr, false);
     ASSERT_FALSE(saves.is_discarded()) << dump.out;
-    EXPECT_EQ(saves["saves"]["TotalCurrencyValue"]["value"], 75 + coins);
+    EXPECT_EQ(saves["saves"]["TotalCurrencyValue"]["value"], 75 + coins + rewards);
     EXPECT_EQ(saves["saves"]["TotalRunsValue"]["value"], 3);
     EXPECT_EQ(saves["saves"]["TotalJumpsValue"]["value"], jumps);
     EXPECT_EQ(saves["settings"]["PPFirstTime"]["value"], 0);
