@@ -73,7 +73,8 @@ Engine::GameObject* Resolve(const JsonReader& r, std::string_view key, const std
     size_t start = 0;
     while (t && !path.empty()) {
         const size_t slash = path.find('/', start);
-        t = t->Find(std::string_view(path).substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        t = t->Find(
+            std::string_view(path).substr(start, slash == std::string::npos ? std::string::npos : slash - start));
         if (slash == std::string::npos) break;
         start = slash + 1;
     }
@@ -126,8 +127,8 @@ void BuildEndScreen(Engine::Scene& scene, Engine::Transform& canvas, const std::
             Engine::GameObject* target = Resolve(a, "path", a.String("path"), *root);
             const std::string id = a.String("id");
             if (byId.count(id)) a.Fail("id", "an id not used before in this screen", "\"" + id + "\"");
-            byId[id] = target->AddComponent<ZentrovaAnimator>(AnimationContent::ReadEntry(a.Child("entry"), curves, target),
-                                                              id);
+            byId[id] = target->AddComponent<ZentrovaAnimator>(
+                AnimationContent::ReadEntry(a.Child("entry"), curves, target), id);
             chains.emplace_back(byId[id], a);
         }
         auto lookup = [&](const JsonReader& where) {
@@ -160,11 +161,11 @@ void BuildEndScreen(Engine::Scene& scene, Engine::Transform& canvas, const std::
         auto* texts = root->AddComponent<ChallengeCompletedText>();
         static const nlohmann::json kNone = nlohmann::json::object();
         const JsonReader fields = r.Has("fields") ? r.Child("fields") : JsonReader(kNone, r.file(), "/fields");
-        CheckKeys(fields, {"completedChallengeText", "descriptionCompletedText", "newChallengeText", "descriptionNewText",
-                           "textReward", "completedNumber", "newNumber"});
+        CheckKeys(fields, {"completedChallengeText", "descriptionCompletedText", "newChallengeText",
+                           "descriptionNewText", "textReward", "completedNumber", "newNumber"});
         if (fields.Has("completedChallengeText"))
-            texts->completedChallengeText = ResolveComponent<Engine::LocalizedText>(
-                fields, "completedChallengeText", *root, "a text with a term");
+            texts->completedChallengeText =
+                ResolveComponent<Engine::LocalizedText>(fields, "completedChallengeText", *root, "a text with a term");
         if (fields.Has("newChallengeText"))
             texts->newChallengeText =
                 ResolveComponent<Engine::LocalizedText>(fields, "newChallengeText", *root, "a text with a term");

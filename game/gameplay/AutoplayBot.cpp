@@ -100,7 +100,8 @@ void AutoplayBot::OnDestroy() {
     if (subscribed_) {
         auto& bus = Events::GameEventManager::Instance();
         bus.Unsubscribe(EventNames::OnDeath, Events::Handler::Of(this, &AutoplayBot::OnDeath));
-        bus.Unsubscribe(EventNames::OnChallengeCompleted, Events::Handler::Of(this, &AutoplayBot::OnChallengeCompleted));
+        bus.Unsubscribe(EventNames::OnChallengeCompleted,
+                        Events::Handler::Of(this, &AutoplayBot::OnChallengeCompleted));
     }
     subscribed_ = false;
 }

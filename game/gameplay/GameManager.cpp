@@ -230,7 +230,8 @@ void GameManager::GameStartInit() {
     if (!chunksManager) chunksManager = ChunksManager::instance;
     clearedGame = false;
     // A climb's next tower keeps its run; anything else starts a new one.
-    const bool nextTower = gameMode == GameMode::Standard && GameplayLinks::LevelingActive() && GameplayLinks::StillAlive();
+    const bool nextTower =
+        gameMode == GameMode::Standard && GameplayLinks::LevelingActive() && GameplayLinks::StillAlive();
     if (!nextTower) Bus().Notify(EventNames::OnRunStart);
     if (gameMode == GameMode::Standard) {
         cachedLevelNumber = levelNumber;

@@ -123,7 +123,8 @@ void ChallengeController::CreateChallengeModelEvents() {
 }
 
 void ChallengeController::SaveTries() const {
-    if (!manager_.allowChallengeTesting) Engine::Storage::Current().Saves().SaveInt(ChallengeManager::kTryKey, challengeTries_);
+    if (!manager_.allowChallengeTesting)
+        Engine::Storage::Current().Saves().SaveInt(ChallengeManager::kTryKey, challengeTries_);
 }
 
 void ChallengeController::IntializeChallengeModel() {
@@ -250,7 +251,8 @@ bool ChallengeController::HandleCheckSkip(int cid) {
         return fail(text("failed, too low try amount number ", t, settings->AmountOfTimesChallengeTries));
     if (data && data->inARow && t < settings->InARowChallengeTries)
         return fail(text("failed, too low in a row try number ", t, settings->InARowChallengeTries));
-    if (t < settings->OtherChallengeTries) return fail(text("failed, too low try number ", t, settings->OtherChallengeTries));
+    if (t < settings->OtherChallengeTries)
+        return fail(text("failed, too low try number ", t, settings->OtherChallengeTries));
     skipOffered_ = true;
     NotifySkipButtons(true);
     return true;

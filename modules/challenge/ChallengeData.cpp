@@ -47,7 +47,8 @@ int32_t ChallengeData::GetValueX(int valuesIndex, int statValue) const {
         }
     } else if (typeIsAddition) {
         const int64_t s = static_cast<int64_t>(x0) + statValue;
-        result = roundToNearest != 0 ? static_cast<double>((s / roundToNearest) * roundToNearest) : static_cast<double>(s);
+        result =
+            roundToNearest != 0 ? static_cast<double>((s / roundToNearest) * roundToNearest) : static_cast<double>(s);
     }
     return Saturate(std::max(result, static_cast<double>(minValueX)));
 }

@@ -58,8 +58,7 @@ ChallengeManager::~ChallengeManager() = default;
 
 void ChallengeManager::AwakeSingleton() {
     if (!challengeSettings)
-        Engine::Log::Error(
-            "No Challenge Settings assigned! Challenge Manager requires Challenge Settings to work!");
+        Engine::Log::Error("No Challenge Settings assigned! Challenge Manager requires Challenge Settings to work!");
 }
 
 void ChallengeManager::Start() {
@@ -97,7 +96,8 @@ void ChallengeManager::StartChallenges() {
     skipCounter = Saves().Exists(kSkipKey) ? std::max(0, Saves().LoadInt(kSkipKey).value_or(0)) : 0;
     // A reward drawn before the last quit and never shown is granted now.
     if (!allowChallengeTesting && LoadInt(Keys::ChallengeRewardPendingAmount) != 0) {
-        pending_ = PendingReward{LoadInt(Keys::ChallengeRewardPendingNumber), LoadInt(Keys::ChallengeRewardPendingAmount)};
+        pending_ =
+            PendingReward{LoadInt(Keys::ChallengeRewardPendingNumber), LoadInt(Keys::ChallengeRewardPendingAmount)};
         Engine::Log::Info("Granting the reward of challenge " + std::to_string(pending_->number) +
                           " left from the last game: " + std::to_string(pending_->amount));
         FinishStatisticsSaves();

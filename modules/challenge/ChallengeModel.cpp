@@ -95,9 +95,9 @@ void ChallengeModel::SetCountingFlag(bool value) {
 }
 
 void ChallengeModel::StartChallenge() {
-    GameEventManager::Instance().Notify(EventNames::OnChallengeCreatedEvent,
-                                        {challengeIndex_, challengeIteration_, dynamicValue_, primaryProgressValue_,
-                                         challengeNumber_, challengeText_});
+    GameEventManager::Instance().Notify(
+        EventNames::OnChallengeCreatedEvent,
+        {challengeIndex_, challengeIteration_, dynamicValue_, primaryProgressValue_, challengeNumber_, challengeText_});
     NotifyProgress(primaryProgressValue_, true);
     conditionalTargetReached_ = defaultConditionValue_;
     SetCountingFlag(defaultProgressAllowed_);

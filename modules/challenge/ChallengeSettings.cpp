@@ -216,9 +216,8 @@ std::shared_ptr<ChallengeData> ReadChallenge(const JsonReader& r, const Challeng
     const bool multiRun = d->GetValueZ(0) > 0;
     for (int i = 1; i < d->GetValueIterationCount(); ++i)
         if ((d->GetValueZ(i) > 0) != multiRun)
-            rows[static_cast<size_t>(i)].FailHere(
-                std::string("a z ") + (multiRun ? "above 0" : "of 0 or less") +
-                " like the first row's (the skip rules read the first row)");
+            rows[static_cast<size_t>(i)].FailHere(std::string("a z ") + (multiRun ? "above 0" : "of 0 or less") +
+                                                  " like the first row's (the skip rules read the first row)");
     if (d->exactValue)
         for (int i = 0; i < d->GetValueIterationCount(); ++i)
             if (d->GetValueZ(i) >= 2)
@@ -261,7 +260,8 @@ std::shared_ptr<ChallengeSettings> ChallengeSettings::FromJson(
     if (rewards.size() != intervals.size())
         r.Fail("rewardIntervals", "one interval per reward (" + std::to_string(rewards.size()) + ")",
                std::to_string(intervals.size()));
-    for (const JsonReader& reward : rewards) s->rewards.push_back(FindReward(reward, "", reward.AsString(), rewardBook));
+    for (const JsonReader& reward : rewards)
+        s->rewards.push_back(FindReward(reward, "", reward.AsString(), rewardBook));
     for (const JsonReader& interval : intervals) {
         const int v = interval.AsInt();
         if (v < 1) interval.FailHere("an interval of 1 or more");

@@ -17,10 +17,10 @@ struct ModelCase {
     const char* name;
     Entry entry;
     const char* script;
-    int completedAt;           // which end of a run completes the challenge; -1: none
-    std::vector<int> shown;    // what each end of a run that does not complete shows
-    int inGame;                // times the target was first reached during a run
-    int progress;              // the main counter afterwards (when not completed)
+    int completedAt;         // which end of a run completes the challenge; -1: none
+    std::vector<int> shown;  // what each end of a run that does not complete shows
+    int inGame;              // times the target was first reached during a run
+    int progress;            // the main counter afterwards (when not completed)
 };
 
 Entry Rows(glm::vec3 row) {

@@ -346,9 +346,8 @@ TEST(ChallengeRuntimeTest, TheChainMovesOnInsideTheOldModelsJudgement) {
         if (s.duringCompletion)
             Events::GameEventManager::Instance().Subscribe(
                 EventNames::OnChallengeCompleted,
-                Events::Handler::Named(probe, "move on", [&](const void*, const Events::GameEventArgs&) {
-                    s.duringCompletion(world);
-                }));
+                Events::Handler::Named(probe, "move on",
+                                       [&](const void*, const Events::GameEventArgs&) { s.duringCompletion(world); }));
         world.Run({5});
         EXPECT_GE(world.log->Count("OnChallengeCompleted"), 1);
         world.Run({5});  // the chain still works afterwards

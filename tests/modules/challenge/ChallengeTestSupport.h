@@ -180,7 +180,9 @@ public:
         stats->GetStatFromName("TotalCurrency")->SetStatValue(Zentrova::Framework::Stats::StatValue(coins));
     }
     Engine::SaveFile& saves() { return storage_->Saves(); }
-    int Saved(const Zentrova::Framework::Saving::SaveKeyPair& key) { return saves().LoadInt(key.identifier).value_or(-1); }
+    int Saved(const Zentrova::Framework::Saving::SaveKeyPair& key) {
+        return saves().LoadInt(key.identifier).value_or(-1);
+    }
     Engine::Scene& scene() { return *scene_; }
 
     StatManager* stats = nullptr;
