@@ -27,6 +27,7 @@
 #include "modules/challenge/ChallengeManager.h"
 #include "modules/challenge/ChallengeSettings.h"
 #include "modules/challenge/IChallengeGame.h"
+#include "modules/challenge/InGameChallengePopup.h"
 
 namespace Zentrova::Torvella {
 
@@ -102,88 +103,136 @@ void NumberLabels(const JsonReader& fields, std::string_view key, Engine::GameOb
     }
 }
 
-// The completion screen (content/ui/challenge_complete.json) on the challenge canvas,
-// and the chain link that shows it. Everything is read and checked before the screen
-// joins the scene; a bad file leaves nothing behind.
-void BuildEndScreen(Engine::Scene& scene, Engine::Transform& canvas, const std::string& file) {
+// A screen of the challenge canvas as content describes it: its layout and its
+// animations by id, the layout hidden before any animator joins it (an animator works
+// out its ends from the resting layout the first time it shows).
+struct BuiltScreen {
+    Engine::GameObject* root = nullptr;
+    std::map<std::string, ZentrovaAnimator*, std::less<>> animations;
+
+    ZentrovaAnimator* Animation(const JsonReader& r, std::string_view key) const {
+        if (!r.Has(key)) return nullptr;
+        auto found = animations.find(r.String(key));
+        if (found == animations.end())
+            r.Fail(key, "the id of an animation of this screen", "\"" + r.String(key) + "\"");
+        return found->second;
+    }
+};
+
+void ReadAnimations(const JsonReader& r, const AnimationContent::CurveSet& curves, BuiltScreen& screen) {
+    if (!r.Has("animations")) return;
+    std::vector<std::pair<ZentrovaAnimator*, JsonReader>> chains;
+    for (const JsonReader& a : r.Array("animations")) {
+        CheckKeys(a, {"path", "id", "entry", "startAnimations", "finishAnimations"});
+        Engine::GameObject* target = Resolve(a, "path", a.String("path"), *screen.root);
+        const std::string id = a.String("id");
+        if (screen.animations.count(id)) a.Fail("id", "an id not used before in this screen", "\"" + id + "\"");
+        auto* animator =
+            target->AddComponent<ZentrovaAnimator>(AnimationContent::ReadEntry(a.Child("entry"), curves, target), id);
+        screen.animations[id] = animator;
+        chains.emplace_back(animator, a);
+    }
+    auto lookup = [&](const JsonReader& where) {
+        auto found = screen.animations.find(where.AsString());
+        if (found == screen.animations.end()) where.FailHere("the id of an animation of this screen");
+        return found->second;
+    };
+    for (auto& [animator, a] : chains) {
+        if (a.Has("startAnimations"))
+            for (const JsonReader& id : a.Array("startAnimations"))
+                animator->animationWrapper->StartAnimations.emplace_back(lookup(id));
+        if (a.Has("finishAnimations"))
+            for (const JsonReader& id : a.Array("finishAnimations"))
+                animator->animationWrapper->FinishAnimations.emplace_back(lookup(id));
+    }
+}
+
+// Builds the screen of `file` on the canvas, hands it to `finish` to take its fields,
+// and leaves nothing behind when anything in the file is wrong.
+template <class Finish>
+void BuildScreen(Engine::Scene& scene, Engine::Transform& canvas, const std::string& file,
+                 std::initializer_list<std::string_view> keys, bool startHidden, Finish&& finish) {
     const nlohmann::json document = Engine::Content::Load(file);
     const JsonReader r(document, "content/" + file);
-    CheckKeys(r, {"curves", "stage1", "stage2", "stage3", "delay_before_2", "delay_before_3", "fields", "animations",
-                  "layout"});
+    CheckKeys(r, keys);
     AnimationContent::CurveSet curves;
     if (r.Has("curves")) {
         const std::string curveFile = r.String("curves");
         curves = AnimationContent::ReadCurves(JsonReader(Engine::Content::Load(curveFile), "content/" + curveFile));
     }
-    Engine::GameObject* root = Engine::UiBuilder::Build(r.Child("layout"), scene, &canvas);
+    BuiltScreen screen;
+    screen.root = Engine::UiBuilder::Build(r.Child("layout"), scene, &canvas);
     try {
-        // Hidden before any animator joins it: its ends are worked out from the resting
-        // layout, the first time the screen shows.
-        root->SetActive(false);
-        std::map<std::string, ZentrovaAnimator*, std::less<>> byId;
-        std::vector<std::pair<ZentrovaAnimator*, JsonReader>> chains;
-        for (const JsonReader& a : r.Array("animations")) {
-            CheckKeys(a, {"path", "id", "entry", "startAnimations", "finishAnimations"});
-            Engine::GameObject* target = Resolve(a, "path", a.String("path"), *root);
-            const std::string id = a.String("id");
-            if (byId.count(id)) a.Fail("id", "an id not used before in this screen", "\"" + id + "\"");
-            byId[id] = target->AddComponent<ZentrovaAnimator>(
-                AnimationContent::ReadEntry(a.Child("entry"), curves, target), id);
-            chains.emplace_back(byId[id], a);
-        }
-        auto lookup = [&](const JsonReader& where) {
-            auto found = byId.find(where.AsString());
-            if (found == byId.end()) where.FailHere("the id of an animation of this screen");
-            return found->second;
-        };
-        for (auto& [animator, a] : chains) {
-            if (a.Has("startAnimations"))
-                for (const JsonReader& id : a.Array("startAnimations"))
-                    animator->animationWrapper->StartAnimations.emplace_back(lookup(id));
-            if (a.Has("finishAnimations"))
-                for (const JsonReader& id : a.Array("finishAnimations"))
-                    animator->animationWrapper->FinishAnimations.emplace_back(lookup(id));
-        }
-
-        auto* stages = root->AddComponent<ChallengeCompletedAnimationStages>();
-        auto stage = [&](std::string_view key) -> ZentrovaAnimator* {
-            if (!r.Has(key)) return nullptr;
-            auto found = byId.find(r.String(key));
-            if (found == byId.end()) r.Fail(key, "the id of an animation of this screen", "\"" + r.String(key) + "\"");
-            return found->second;
-        };
-        stages->stage1 = stage("stage1");
-        stages->stage2 = stage("stage2");
-        stages->stage3 = stage("stage3");
-        stages->delay_before_2 = std::max(0.0f, r.Float("delay_before_2", stages->delay_before_2));
-        stages->delay_before_3 = std::max(0.0f, r.Float("delay_before_3", stages->delay_before_3));
-
-        auto* texts = root->AddComponent<ChallengeCompletedText>();
+        if (startHidden) screen.root->SetActive(false);
+        ReadAnimations(r, curves, screen);
         static const nlohmann::json kNone = nlohmann::json::object();
         const JsonReader fields = r.Has("fields") ? r.Child("fields") : JsonReader(kNone, r.file(), "/fields");
-        CheckKeys(fields, {"completedChallengeText", "descriptionCompletedText", "newChallengeText",
-                           "descriptionNewText", "textReward", "completedNumber", "newNumber"});
-        if (fields.Has("completedChallengeText"))
-            texts->completedChallengeText =
-                ResolveComponent<Engine::LocalizedText>(fields, "completedChallengeText", *root, "a text with a term");
-        if (fields.Has("newChallengeText"))
-            texts->newChallengeText =
-                ResolveComponent<Engine::LocalizedText>(fields, "newChallengeText", *root, "a text with a term");
-        if (fields.Has("descriptionCompletedText"))
-            texts->descriptionCompletedText =
-                ResolveComponent<Engine::Text>(fields, "descriptionCompletedText", *root, "a text");
-        if (fields.Has("descriptionNewText"))
-            texts->descriptionNewText = ResolveComponent<Engine::Text>(fields, "descriptionNewText", *root, "a text");
-        if (fields.Has("textReward"))
-            texts->textReward = ResolveComponent<Engine::Text>(fields, "textReward", *root, "a text");
-        NumberLabels<LocalizationCompletedChallenge>(fields, "completedNumber", *root);
-        NumberLabels<LocalizationNewChallenge>(fields, "newNumber", *root);
+        finish(r, fields, screen);
     } catch (...) {
-        scene.Destroy(root);
+        scene.Destroy(screen.root);
         throw;
     }
+}
+
+// The completion screen (content/ui/challenge_complete.json) and the chain link that
+// shows it.
+void BuildEndScreen(Engine::Scene& scene, Engine::Transform& canvas, const std::string& file) {
+    Engine::GameObject* root = nullptr;
+    BuildScreen(
+        scene, canvas, file,
+        {"curves", "stage1", "stage2", "stage3", "delay_before_2", "delay_before_3", "fields", "animations", "layout"},
+        true, [&](const JsonReader& r, const JsonReader& fields, BuiltScreen& screen) {
+            root = screen.root;
+            auto* stages = root->AddComponent<ChallengeCompletedAnimationStages>();
+            stages->stage1 = screen.Animation(r, "stage1");
+            stages->stage2 = screen.Animation(r, "stage2");
+            stages->stage3 = screen.Animation(r, "stage3");
+            stages->delay_before_2 = std::max(0.0f, r.Float("delay_before_2", stages->delay_before_2));
+            stages->delay_before_3 = std::max(0.0f, r.Float("delay_before_3", stages->delay_before_3));
+
+            auto* texts = root->AddComponent<ChallengeCompletedText>();
+            CheckKeys(fields, {"completedChallengeText", "descriptionCompletedText", "newChallengeText",
+                               "descriptionNewText", "textReward", "completedNumber", "newNumber"});
+            if (fields.Has("completedChallengeText"))
+                texts->completedChallengeText = ResolveComponent<Engine::LocalizedText>(
+                    fields, "completedChallengeText", *root, "a text with a term");
+            if (fields.Has("newChallengeText"))
+                texts->newChallengeText =
+                    ResolveComponent<Engine::LocalizedText>(fields, "newChallengeText", *root, "a text with a term");
+            if (fields.Has("descriptionCompletedText"))
+                texts->descriptionCompletedText =
+                    ResolveComponent<Engine::Text>(fields, "descriptionCompletedText", *root, "a text");
+            if (fields.Has("descriptionNewText"))
+                texts->descriptionNewText =
+                    ResolveComponent<Engine::Text>(fields, "descriptionNewText", *root, "a text");
+            if (fields.Has("textReward"))
+                texts->textReward = ResolveComponent<Engine::Text>(fields, "textReward", *root, "a text");
+            NumberLabels<LocalizationCompletedChallenge>(fields, "completedNumber", *root);
+            NumberLabels<LocalizationNewChallenge>(fields, "newNumber", *root);
+        });
     Engine::GameObject* link = scene.CreateObject("ChallengeEndGameEventManager");
     link->AddComponent<ChallengeEndGameEventManager>()->endScreen = root;
+}
+
+// The banner of a target reached during a run (content/ui/challenge_popup.json): a
+// view of the chain, on an object that stays active (its first child is the banner).
+void BuildPopup(Engine::Scene& scene, Engine::Transform& canvas, const std::string& file) {
+    BuildScreen(scene, canvas, file,
+                {"curves", "moveInAnimation", "moveOutAnimation", "disableAfterTime", "fields", "animations", "layout"},
+                false, [&](const JsonReader& r, const JsonReader& fields, BuiltScreen& screen) {
+                    if (screen.root->transform().children().empty())
+                        r.Fail("layout", "a popup with its banner as first child", "none");
+                    auto* popup = screen.root->AddComponent<InGameChallengePopup>();
+                    popup->moveInAnimation = screen.Animation(r, "moveInAnimation");
+                    popup->moveOutAnimation = screen.Animation(r, "moveOutAnimation");
+                    popup->disableAfterTime = std::max(0.0f, r.Float("disableAfterTime", popup->disableAfterTime));
+                    CheckKeys(fields, {"description", "number"});
+                    if (fields.Has("description"))
+                        popup->description =
+                            ResolveComponent<Engine::Text>(fields, "description", *screen.root, "a text");
+                    // The number of the challenge whose target was reached: the one after those done.
+                    NumberLabels<LocalizationNewChallenge>(fields, "number", *screen.root);
+                });
 }
 
 }  // namespace
@@ -195,7 +244,7 @@ void BuildChallenges(Engine::Scene& scene) {
         document = Engine::Content::Load(kManagerFile);
         r.emplace(document, std::string("content/") + kManagerFile);
         CheckKeys(*r, {"settings", "localization", "useLocalization", "allowChallengeTesting", "challengeIndex",
-                       "challengeIteration", "canvas", "endScreen"});
+                       "challengeIteration", "canvas", "endScreen", "popup"});
     } catch (const Engine::ContentError& e) {
         Engine::Log::Error(std::string("Challenges not built: ") + e.what());
         return;
@@ -220,16 +269,26 @@ void BuildChallenges(Engine::Scene& scene) {
         Engine::Log::Error(e.what());
     }
 
-    if (!r->Has("endScreen")) return;
+    Engine::GameObject* canvas = nullptr;
     try {
         if (!Framework::ZentrovaAnimationHandler::InstanceExists())
             scene.CreateObject("ZentrovaAnimationHandler")->AddComponent<Framework::ZentrovaAnimationHandler>();
-        Engine::GameObject* canvas = r->Has("canvas") ? Engine::UiBuilder::Build(r->Child("canvas"), scene) : nullptr;
-        if (!canvas) r->Fail("canvas", "the challenge canvas", "none");
+        canvas = r->Has("canvas") ? Engine::UiBuilder::Build(r->Child("canvas"), scene) : nullptr;
+        if (!canvas) return;
         canvas->AddComponent<ChallengeCanvas>();
-        BuildEndScreen(scene, canvas->transform(), r->String("endScreen"));
     } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(std::string("Challenge end screen not built: ") + e.what());
+        Engine::Log::Error(std::string("Challenge screens not built: ") + e.what());
+        return;
+    }
+    // Each screen on its own: one that cannot be built leaves the other.
+    const std::pair<const char*, void (*)(Engine::Scene&, Engine::Transform&, const std::string&)> screens[] = {
+        {"endScreen", &BuildEndScreen}, {"popup", &BuildPopup}};
+    for (const auto& [key, build] : screens) {
+        try {
+            if (r->Has(key)) build(scene, canvas->transform(), r->String(key));
+        } catch (const Engine::ContentError& e) {
+            Engine::Log::Error(std::string("Challenge screen not built: ") + e.what());
+        }
     }
 }
 

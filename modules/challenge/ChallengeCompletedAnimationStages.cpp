@@ -27,7 +27,9 @@ void ChallengeCompletedAnimationStages::OnEnable() {
     skipNextChallenge = manager && manager->AllChallengesComplete();
     canSkip = false;
     if (durations[0] <= 0.01f) durations = {Length(stage1), Length(stage2), Length(stage3)};
-    Play(stage1);
+    // Once the whole screen is on: the stages' animators wake after this component, and
+    // each sets its starting look when it does.
+    Invoke("PlayStage1", 0.0f, [this] { Play(stage1); });
     Invoke("TriggerStage2", durations[0] + delay_before_2, [this] { TriggerStage2(); });
     Invoke("TriggerEnableSkip", durations[0], [this] { TriggerEnableSkip(); });
     isPlayingAnimation = true;
@@ -35,6 +37,7 @@ void ChallengeCompletedAnimationStages::OnEnable() {
 
 void ChallengeCompletedAnimationStages::OnDisable() {
     isPlayingAnimation = false;
+    CancelInvoke("PlayStage1");
     CancelInvoke("TriggerStage2");
     CancelInvoke("TriggerStage3");
     CancelInvoke("TriggerEnableSkip");

@@ -10,6 +10,7 @@
 #include "modules/challenge/CallBackReplace.h"
 #include "modules/challenge/ChallengeEndGameEventManager.h"
 #include "modules/challenge/ChallengeView.h"
+#include "modules/challenge/InGameChallengePopup.h"
 
 namespace ChallengeTest {
 namespace {
@@ -123,6 +124,39 @@ TEST(ChallengeViewsTest, WithChallengesOffNothingRuns) {
     EXPECT_EQ(Engine::FindService<Ch::ChallengeManager>(), nullptr);
     EXPECT_EQ(world.scene().FindComponent<Ch::ChallengeEndGameEventManager>(), nullptr);
     EXPECT_EQ(Events::GameEventManager::Instance().GetEvent(kObjective), nullptr);
+}
+
+// The in-run banner shows (with its sound and buzz) when the target is reached during a
+// run, not outside one, and goes again.
+TEST(ChallengeViewsTest, TheInRunPopupShowsOnlyDuringARun) {
+    ChallengeWorld world;
+    Ch::InGameChallengePopup* popup = nullptr;
+    Engine::GameObject* banner = nullptr;
+    world.Launch(MakeSettings({Entry{}, Entry{}}), [&](Engine::Scene& scene) {
+        popup = scene.CreateObject("Popup")->AddComponent<Ch::InGameChallengePopup>();
+        banner = scene.CreateObject("Banner", &popup->transform());
+        banner->SetActive(false);
+        popup->disableAfterTime = 0.5f;
+    });
+    TorvellaTest::SoundLog sounds;
+    TorvellaTest::HapticsLog haptics;
+    world.Notify(kObjective, {5});  // reached between runs
+    EXPECT_FALSE(banner->activeSelf());
+    EXPECT_TRUE(sounds.played.empty());
+    world.Notify(kCheck);
+
+    world.game->running = true;
+    world.Notify(kObjective, {5});
+    EXPECT_TRUE(banner->activeSelf());
+    EXPECT_EQ(sounds.played, std::vector<std::string>{"ChallengeCompletedTop"});
+    EXPECT_EQ(haptics.requested, std::vector<std::string>{"Success"});
+    world.Notify(kObjective, {5});  // reached already: once
+    EXPECT_EQ(sounds.played.size(), 1u);
+    popup->DelaySecond();  // no move-out animation: it stays until the view is switched off
+    popup->ToggleEnabled(false);
+    EXPECT_TRUE(popup->gameObject().activeSelf());
+    world.Frame();
+    EXPECT_FALSE(popup->gameObject().activeSelf());
 }
 
 // A translation's parameters are filled by the callbacks: the current X as an integer,
