@@ -57,7 +57,9 @@ void PlayOneJumpRun(GameHarness& game) {
     GameManager* gm = GameManager::instance;
     ASSERT_TRUE(game.RunUntil([&] { return !gm->gameStarted; }, 60 * 30));
     ASSERT_TRUE(game.RunUntil([&] { return gm->phase() == GameManager::Phase::Idle; }, 60 * 10));
-    if (auto* best = game.game().menus().highScore; best && best->IsOpen()) ASSERT_TRUE(game.TapElement("Continue"));
+    if (auto* best = game.game().menus().highScore; best && best->IsOpen()) {
+        ASSERT_TRUE(game.TapElement("Continue"));
+    }
 }
 
 Ch::ChallengeCompletedAnimationStages* Stages() {

@@ -74,7 +74,10 @@ TEST(ChallengeDefinitionsTest, YZAndTheDescription) {
 }
 
 TEST(ChallengeDefinitionsTest, RewardsTotalAndLookups) {
-    auto s = MakeSettings({Entry{{glm::vec3(1, 0, 0)}}, Entry{std::vector<glm::vec3>(4, glm::vec3(1, 0, 0))}});
+    Entry one, four;
+    one.rows = {glm::vec3(1, 0, 0)};
+    four.rows = std::vector<glm::vec3>(4, glm::vec3(1, 0, 0));
+    auto s = MakeSettings({one, four});
     auto empty = std::make_shared<ChallengeData>();
     empty->values.clear();
     s->AddChallenge(empty);

@@ -112,7 +112,9 @@ TEST(ChallengeModelTest, RunsAreCountedAndJudgedByTheirRules) {
         EXPECT_EQ(completedAt, c.completedAt);
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(world.log->Count("OnInGameChallengeCompleteEvent"), c.inGame);
-        if (completedAt < 0) EXPECT_EQ(world.model().GetProgress(), c.progress);
+        if (completedAt < 0) {
+            EXPECT_EQ(world.model().GetProgress(), c.progress);
+        }
     }
 }
 

@@ -74,10 +74,23 @@ inline std::shared_ptr<Reward> CoinReward(std::string name, int value) {
 // after 3 failed runs (5 in a row, 4 for multi-run), priced 50 + 25 per skip bought.
 inline std::shared_ptr<Ch::ChallengeSettings> MakeSettings(const std::vector<Entry>& entries) {
     auto s = std::make_shared<Ch::ChallengeSettings>();
-    s->objectives = {{"Count", 0, kObjective}};
-    s->conditions = {{Ch::ChallengeConditionType::Failure, "Fail", 0, "Bad"},
-                     {Ch::ChallengeConditionType::Required, "Need", 0, "Good"},
-                     {Ch::ChallengeConditionType::During, "Window", 0, "", 0, "Open", 0, "Close"}};
+    Ch::ChallengeObjective objective;
+    objective.objectiveName = "Count";
+    objective.eventName = kObjective;
+    s->objectives = {objective};
+    auto condition = [](Ch::ChallengeConditionType type, std::string name, std::string event, std::string active,
+                        std::string expire) {
+        Ch::ChallengeCondition c;
+        c.conditionType = type;
+        c.conditionName = std::move(name);
+        c.conditionEvent = std::move(event);
+        c.activeEvent = std::move(active);
+        c.expireEvent = std::move(expire);
+        return c;
+    };
+    s->conditions = {condition(Ch::ChallengeConditionType::Failure, "Fail", "Bad", "", ""),
+                     condition(Ch::ChallengeConditionType::Required, "Need", "Good", "", ""),
+                     condition(Ch::ChallengeConditionType::During, "Window", "", "Open", "Close")};
     s->defaultReward = CoinReward("Coins", 30);
     s->rewards = {CoinReward("BigCoins", 100)};
     s->rewardIntervals = {5};
