@@ -25,6 +25,7 @@
 #include "modules/challenge/ChallengeCompletedText.h"
 #include "modules/challenge/ChallengeEndGameEventManager.h"
 #include "modules/challenge/ChallengeManager.h"
+#include "modules/challenge/ChallengeProgress.h"
 #include "modules/challenge/ChallengeSettings.h"
 #include "modules/challenge/IChallengeGame.h"
 #include "modules/challenge/InGameChallengePopup.h"
@@ -260,6 +261,8 @@ void BuildChallenges(Engine::Scene& scene) {
     Engine::GameObject* managerObject = scene.CreateObject("ChallengeManager");
     managerObject->AddComponent<ChallengeGameLink>();
     auto* manager = managerObject->AddComponent<ChallengeManager>(settings);
+    // The chain's entry of the progress screen registers on its first frame.
+    managerObject->AddComponent<ChallengeProgress>();
     try {
         manager->useLocalization = r->Bool("useLocalization", manager->useLocalization);
         manager->allowChallengeTesting = r->Bool("allowChallengeTesting", manager->allowChallengeTesting);

@@ -9,8 +9,10 @@
 #include "framework/events/EventNames.h"
 #include "modules/challenge/CallBackReplace.h"
 #include "modules/challenge/ChallengeEndGameEventManager.h"
+#include "modules/challenge/ChallengeProgress.h"
 #include "modules/challenge/ChallengeView.h"
 #include "modules/challenge/InGameChallengePopup.h"
+#include "modules/challenge/MainMenuChallengeItem.h"
 
 namespace ChallengeTest {
 namespace {
@@ -183,6 +185,54 @@ TEST(ChallengeViewsTest, TranslationsTakeTheChallengesNumbers) {
     EXPECT_EQ(text->text(), "12 after 7, #1 then #2");
     EXPECT_EQ(Ch::LocalizationCallbackBase().GetReplacedStat(), "REPLACED STAT");
     Engine::Localization::Main().RemoveTerm("T_PARAMS");
+}
+
+// The progress screen's entry counts the challenges done out of the chain, and stays off
+// the screen when challenges are off or the settings leave it out.
+TEST(ChallengeViewsTest, TheProgressEntryCountsTheChain) {
+    struct Case {
+        bool challengesOn, included;
+    } cases[] = {{true, true}, {true, false}, {false, true}};
+    for (const Case& k : cases) {
+        auto settings = MakeSettings({Entry{}, Entry{}, Entry{}});
+        settings->IncludeInProgress = k.included;
+        settings->ProgressSortPriority = 3;
+        ChallengeWorld world;
+        Ch::ChallengeProgress* progress = nullptr;
+        world.Launch(settings, [&](Engine::Scene& scene) {
+            scene.FindComponent<FakeGame>()->enabled = k.challengesOn;
+            progress = scene.CreateObject("Progress")->AddComponent<Ch::ChallengeProgress>();
+        });
+        EXPECT_EQ(progress->Enabled, k.challengesOn && k.included) << k.challengesOn << k.included;
+        if (!k.challengesOn) continue;
+        EXPECT_EQ(progress->SortPriority, 3);
+        world.Run({5});
+        EXPECT_EQ(progress->GetProgress().Divident, 1);
+        EXPECT_EQ(progress->GetProgress().Divisor, 3);
+        EXPECT_EQ(progress->GetName(), "Challenge");
+    }
+}
+
+// A menu item of the chain shows exactly when challenges are on (or, inverted, exactly
+// when they are off), on its first frame and each time it is shown again.
+TEST(ChallengeViewsTest, MenuItemsFollowWhetherChallengesAreOn) {
+    struct Case {
+        bool challengesOn, showWhenOn, shown;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, true}};
+    for (const Case& k : cases) {
+        ChallengeWorld world;
+        Engine::GameObject* item = nullptr;
+        world.Launch(MakeSettings({Entry{}}), [&](Engine::Scene& scene) {
+            scene.FindComponent<FakeGame>()->enabled = k.challengesOn;
+            item = scene.CreateObject("Item");
+            item->AddComponent<Ch::MainMenuChallengeItem>()->enableIfChallengesEnabled = k.showWhenOn;
+        });
+        const std::string where = std::to_string(k.challengesOn) + std::to_string(k.showWhenOn);
+        EXPECT_EQ(item->activeSelf(), k.shown) << where;
+        item->SetActive(true);  // the menu shows it again
+        world.Frame();
+        EXPECT_EQ(item->activeSelf(), k.shown) << where;
+    }
 }
 
 }  // namespace
