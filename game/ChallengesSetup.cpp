@@ -19,6 +19,8 @@
 #include "framework/animation/ZentrovaAnimationHandler.h"
 #include "framework/animation/ZentrovaAnimator.h"
 #include "game/gameplay/GameManager.h"
+#include "game/themes/Theme.h"
+#include "game/themes/ThemeBuilder.h"
 #include "modules/challenge/CallBackReplace.h"
 #include "modules/challenge/ChallengeCanvas.h"
 #include "modules/challenge/ChallengeCompletedAnimationStages.h"
@@ -56,6 +58,11 @@ public:
     bool PresetMode() const override {
         const GameManager* gm = GameManager::instance;
         return gm && gm->gameMode != Gameplay::GameMode::Standard;
+    }
+    std::optional<glm::vec4> ThemeAccent() const override {
+        const Themes::ThemeBuilder* builder = Themes::ThemeBuilder::instance;
+        if (!builder || !builder->currentTheme) return std::nullopt;
+        return builder->currentTheme->levelCompleteColor;
     }
 
 protected:

@@ -1,4 +1,6 @@
 #pragma once
+#include <glm/glm.hpp>
+#include <optional>
 
 namespace Zentrova::Module::Challenge {
 
@@ -14,6 +16,8 @@ public:
     virtual bool RunInProgress() const = 0;
     // The current (or last) run plays a preset level in one of the special modes.
     virtual bool PresetMode() const = 0;
+    // The applied theme's accent colour; none while no theme is applied.
+    virtual std::optional<glm::vec4> ThemeAccent() const { return std::nullopt; }
 };
 
 }  // namespace Zentrova::Module::Challenge

@@ -46,6 +46,8 @@ public:
     bool ChallengesEnabled() const override { return enabled; }
     bool RunInProgress() const override { return running; }
     bool PresetMode() const override { return preset; }
+    std::optional<glm::vec4> accent;
+    std::optional<glm::vec4> ThemeAccent() const override { return accent; }
 
 protected:
     void Awake() override { Engine::Provide<Ch::IChallengeGame>(*this, this); }

@@ -4,7 +4,10 @@
 #include "engine/core/Log.h"
 #include "engine/localization/Localization.h"
 #include "engine/localization/LocalizedText.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "framework/events/EventNames.h"
 #include "modules/challenge/CallBackReplace.h"
@@ -13,6 +16,7 @@
 #include "modules/challenge/ChallengeView.h"
 #include "modules/challenge/InGameChallengePopup.h"
 #include "modules/challenge/MainMenuChallengeItem.h"
+#include "modules/challenge/MenuChallengeBar.h"
 
 namespace ChallengeTest {
 namespace {
@@ -233,6 +237,186 @@ TEST(ChallengeViewsTest, MenuItemsFollowWhetherChallengesAreOn) {
         world.Frame();
         EXPECT_EQ(item->activeSelf(), k.shown) << where;
     }
+}
+
+// A menu bar as the game lays it out: both layouts with their number and description,
+// the progress slider with its fill and text, the skip button and a finished sign.
+struct BarParts {
+    Ch::MenuChallengeBar* bar = nullptr;
+    Engine::GameObject* small = nullptr;
+    Engine::GameObject* large = nullptr;
+    Engine::Slider* slider = nullptr;
+    Engine::Text* progress = nullptr;
+    Engine::Text* number = nullptr;
+    Engine::Text* description = nullptr;
+    Engine::Button* skip = nullptr;
+    Engine::GameObject* finished = nullptr;
+
+    explicit BarParts(Engine::Scene& scene) {
+        auto* root = scene.CreateObject("Bar");
+        root->AddComponent<Engine::RectTransform>();
+        bar = root->AddComponent<Ch::MenuChallengeBar>();
+        auto node = [&](const char* name, Engine::GameObject* parent) {
+            auto* o = scene.CreateObject(name, &parent->transform());
+            o->AddComponent<Engine::RectTransform>();
+            return o;
+        };
+        auto label = [&](const char* name, Engine::GameObject* parent) {
+            auto* o = node(name, parent);
+            auto* text = o->AddComponent<Engine::Text>();
+            o->AddComponent<Engine::LocalizedText>();
+            return text;
+        };
+        large = node("Large", root);
+        small = node("Small", root);
+        bar->largeBar = large->GetComponent<Engine::RectTransform>();
+        bar->smallBar = small->GetComponent<Engine::RectTransform>();
+        number = label("Number", large);
+        description = label("Description", large);
+        bar->challengeNumberText = number->gameObject().GetComponent<Engine::LocalizedText>();
+        bar->challengeDescriptionText = description->gameObject().GetComponent<Engine::LocalizedText>();
+        bar->smallChallengeNumberText = label("SmallNumber", small)->gameObject().GetComponent<Engine::LocalizedText>();
+        auto* track = node("Track", root);
+        slider = track->AddComponent<Engine::Slider>();
+        slider->SetInteractable(false);
+        auto* fill = node("Fill", track);
+        slider->SetFillRect(fill->GetComponent<Engine::RectTransform>());
+        bar->progressBar = slider;
+        bar->progressFill = fill->AddComponent<Engine::Image>();
+        progress = node("Progress", root)->AddComponent<Engine::Text>();
+        bar->challengeProgressText = progress;
+        skip = node("Skip", root)->AddComponent<Engine::Button>();
+        skip->gameObject().SetActive(false);
+        bar->skipButton = skip;
+        finished = node("Finished", root);
+        finished->SetActive(false);
+        bar->enableOnAllChallengesComplete = {finished};
+        bar->disableOnAllChallengesComplete = {large, small};
+        bar->skipButtonToggleEvent = "BarSkip";
+        bar->progressBarDelay = 0.0f;
+        bar->progressBarSpeed = 20.0f;
+    }
+};
+
+// The bar moves to the progress and tells it as "done/target"; a run that loses what it
+// counted drains the bar from the lost amount to nothing.
+TEST(ChallengeViewsTest, TheMenuBarFollowsProgressAndDrainsWhatARunLost) {
+    Entry oneRun;
+    oneRun.rows = {glm::vec3(50, 0, 0)};
+    oneRun.inOneRun = true;
+    ChallengeWorld world;
+    BarParts* parts = nullptr;
+    std::unique_ptr<BarParts> owned;
+    world.Launch(MakeSettings({oneRun, Entry{}}), [&](Engine::Scene& scene) {
+        owned = std::make_unique<BarParts>(scene);
+        parts = owned.get();
+    });
+    EXPECT_EQ(parts->slider->maxValue(), 50.0f);
+    EXPECT_EQ(parts->progress->text(), "0/50");
+    world.Notify(kObjective, {30});
+    world.Frame(60);
+    EXPECT_EQ(parts->slider->value(), 30.0f);
+    EXPECT_EQ(parts->progress->text(), "30/50");
+    world.Notify(kCheck);  // the run ends short of 50: its 30 are lost
+    EXPECT_EQ(parts->slider->value(), 30.0f);
+    EXPECT_EQ(parts->bar->progressValue, 0);
+    world.Frame(2);
+    EXPECT_LT(parts->slider->value(), 30.0f);
+    EXPECT_GT(parts->slider->value(), 0.0f);
+    world.Frame(60);
+    EXPECT_EQ(parts->slider->value(), 0.0f);
+    EXPECT_EQ(parts->progress->text(), "0/50");
+}
+
+// Progress made while the bar is hidden plays the rising sound once, when the bar is
+// shown and moves; the text turns to the second colour above half, the theme's accent
+// below it.
+TEST(ChallengeViewsTest, AHiddenBarSoundsItsRiseOnceWhenShown) {
+    ChallengeWorld world;
+    std::unique_ptr<BarParts> parts;
+    world.Launch(MakeSettings({Entry{}}), [&](Engine::Scene& scene) { parts = std::make_unique<BarParts>(scene); });
+    world.game->accent = glm::vec4(1, 0, 0, 1);
+    parts->bar->progressTextColor2 = glm::vec4(0, 0, 1, 1);
+    world.Frame();
+    EXPECT_EQ(parts->progress->color(), glm::vec4(1, 0, 0, 1));
+    TorvellaTest::SoundLog sounds;
+    parts->bar->gameObject().SetActive(false);
+    world.Notify(kObjective, {4});
+    world.Frame(30);
+    EXPECT_TRUE(sounds.played.empty());
+    EXPECT_EQ(parts->slider->value(), 0.0f);
+    parts->bar->gameObject().SetActive(true);
+    world.Frame(60);
+    EXPECT_EQ(sounds.played, std::vector<std::string>{"ChallengeBarIncrease"});
+    EXPECT_EQ(parts->slider->value(), 4.0f);
+    EXPECT_EQ(parts->progress->color(), glm::vec4(0, 0, 1, 1));
+}
+
+// The bar names the current challenge in its own words and language; the skip button
+// shows while a skip is offered and, pressed, puts the question; once the chain is
+// exhausted the bar shows its finished state.
+TEST(ChallengeViewsTest, TheMenuBarNamesTheChallengeOffersTheSkipAndShowsTheEnd) {
+    auto& words = Engine::Localization::Main();
+    words.SetText("T_BAR_A", "English", "Reach {X}");
+    words.SetText("T_BAR_B", "English", "Gather {X}");
+    words.SetText("challengenr", "English", "Challenge {N}");
+    Entry a, b;
+    a.term = "T_BAR_A";
+    b.term = "T_BAR_B";
+    b.rows = {glm::vec3(6, 0, 0)};
+    auto settings = MakeSettings({a, b});
+    settings->MinimumChallengeNumber = 0;
+    settings->OtherChallengeTries = 1;
+    ChallengeWorld world;
+    std::unique_ptr<BarParts> parts;
+    world.Launch(settings, [&](Engine::Scene& scene) { parts = std::make_unique<BarParts>(scene); });
+    world.manager->useLocalization = true;
+    std::string asked;
+    world.controller().skipPrompt = [&](const std::string& title, const std::string& message, auto answer) {
+        asked = title + ": " + message;
+        answer("Buy");
+    };
+    world.Run({5});
+    EXPECT_EQ(parts->number->text(), "Challenge 2");
+    EXPECT_EQ(parts->description->text(), "Gather 6");
+    EXPECT_FALSE(parts->skip->gameObject().activeSelf());
+    world.Run({1});
+    ASSERT_TRUE(parts->skip->gameObject().activeSelf());
+    world.SetCoins(60);
+    parts->bar->OnSkipPressed();
+    EXPECT_EQ(asked, "Skip Challenge 2: 50 coins");
+    EXPECT_EQ(world.Coins(), 10);
+    EXPECT_FALSE(parts->skip->gameObject().activeSelf());
+    EXPECT_TRUE(parts->finished->activeSelf());
+    EXPECT_FALSE(parts->large->activeSelf());
+    EXPECT_FALSE(parts->small->activeSelf());
+    words.RemoveTerm("T_BAR_A");
+    words.RemoveTerm("T_BAR_B");
+    words.RemoveTerm("challengenr");
+}
+
+// The bar follows the menu: shown when it opens, gone once its tweens played back after
+// it closed; the player's layout switch shows one layout and is passed on to be stored.
+TEST(ChallengeViewsTest, TheMenuBarFollowsTheMenuAndItsLayout) {
+    ChallengeWorld world;
+    std::unique_ptr<BarParts> parts;
+    world.Launch(MakeSettings({Entry{}}), [&](Engine::Scene& scene) { parts = std::make_unique<BarParts>(scene); });
+    EXPECT_TRUE(parts->large->activeSelf());
+    EXPECT_FALSE(parts->small->activeSelf());
+    std::vector<bool> stored;
+    parts->bar->onLayoutChanged = [&](bool large) { stored.push_back(large); };
+    parts->bar->SetLargeBar(false);
+    parts->bar->SetLargeBar(false);
+    EXPECT_FALSE(parts->large->activeSelf());
+    EXPECT_TRUE(parts->small->activeSelf());
+    EXPECT_EQ(stored, std::vector<bool>{false});
+
+    world.Notify(EventNames::OnMenuClosed, {0});
+    world.Frame();
+    EXPECT_FALSE(parts->bar->gameObject().activeSelf());
+    world.Notify(EventNames::OnMenuOpened, {0});
+    EXPECT_TRUE(parts->bar->gameObject().activeSelf());
+    EXPECT_TRUE(parts->small->activeSelf());
 }
 
 }  // namespace
