@@ -13,6 +13,12 @@
 #include "engine/core/SceneService.h"
 #include "engine/localization/Localization.h"
 #include "engine/localization/LocalizedText.h"
+#include "engine/tween/AuthoredTween.h"
+#include "engine/tween/TweenAnimation.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
 #include "framework/animation/AnimationContent.h"
@@ -31,6 +37,7 @@
 #include "modules/challenge/ChallengeSettings.h"
 #include "modules/challenge/IChallengeGame.h"
 #include "modules/challenge/InGameChallengePopup.h"
+#include "modules/challenge/MenuChallengeBar.h"
 
 namespace Zentrova::Torvella {
 
@@ -243,6 +250,89 @@ void BuildPopup(Engine::Scene& scene, Engine::Transform& canvas, const std::stri
                 });
 }
 
+// The current challenge on the main menu (content/ui/challenge_bar.json), under
+// `parent`: when that is the menu, the menu's opening and closing move it (its tweens
+// are the menu's); elsewhere it follows the menu's events with its own.
+MenuChallengeBar* BuildBar(Engine::Scene& scene, Engine::Transform& parent, const std::string& file,
+                           bool followsParent) {
+    MenuChallengeBar* bar = nullptr;
+    BuildScreen(
+        scene, parent, file, {"fields", "tweens", "layout"}, false,
+        [&](const JsonReader& r, const JsonReader& fields, BuiltScreen& screen) {
+            Engine::GameObject& root = *screen.root;
+            bar = root.AddComponent<MenuChallengeBar>();
+            bar->alwaysActive = followsParent;
+            CheckKeys(fields, {"smallBar", "largeBar", "challengeNumberText", "smallChallengeNumberText",
+                               "challengeDescriptionText", "smallChallengeDescriptionText", "challengeProgressText",
+                               "progressBar", "progressFill", "skipButton", "expandButton", "collapseButton",
+                               "disableOnAllChallengesComplete", "enableOnAllChallengesComplete", "progressTextColor2",
+                               "progressBarSpeed", "progressBarDelay"});
+            auto rect = [&](std::string_view key) {
+                return fields.Has(key) ? ResolveComponent<Engine::RectTransform>(fields, key, root, "an element")
+                                       : nullptr;
+            };
+            auto term = [&](std::string_view key) {
+                return fields.Has(key)
+                           ? ResolveComponent<Engine::LocalizedText>(fields, key, root, "a text with a term")
+                           : nullptr;
+            };
+            auto objects = [&](std::string_view key) {
+                std::vector<Engine::Weak<Engine::GameObject>> out;
+                if (fields.Has(key))
+                    for (const JsonReader& p : fields.Array(key)) out.emplace_back(Resolve(p, "", p.AsString(), root));
+                return out;
+            };
+            bar->smallBar = rect("smallBar");
+            bar->largeBar = rect("largeBar");
+            bar->challengeNumberText = term("challengeNumberText");
+            bar->smallChallengeNumberText = term("smallChallengeNumberText");
+            // A description shows the challenge's own term, so a plain text gets one to follow.
+            auto description = [&](std::string_view key) -> Engine::LocalizedText* {
+                if (!fields.Has(key)) return nullptr;
+                Engine::GameObject& o = ResolveComponent<Engine::Text>(fields, key, root, "a text")->gameObject();
+                auto* localized = o.GetComponent<Engine::LocalizedText>();
+                return localized ? localized : o.AddComponent<Engine::LocalizedText>();
+            };
+            bar->challengeDescriptionText = description("challengeDescriptionText");
+            bar->smallChallengeDescriptionText = description("smallChallengeDescriptionText");
+            if (fields.Has("challengeProgressText"))
+                bar->challengeProgressText =
+                    ResolveComponent<Engine::Text>(fields, "challengeProgressText", root, "a text");
+            if (fields.Has("progressBar"))
+                bar->progressBar = ResolveComponent<Engine::Slider>(fields, "progressBar", root, "a slider");
+            if (fields.Has("progressFill"))
+                bar->progressFill = ResolveComponent<Engine::Image>(fields, "progressFill", root, "an image");
+            bar->disableOnAllChallengesComplete = objects("disableOnAllChallengesComplete");
+            bar->enableOnAllChallengesComplete = objects("enableOnAllChallengesComplete");
+            bar->progressTextColor2 = fields.Color("progressTextColor2", bar->progressTextColor2);
+            bar->progressBarSpeed = std::max(0.0f, fields.Float("progressBarSpeed", bar->progressBarSpeed));
+            bar->progressBarDelay = std::max(0.0f, fields.Float("progressBarDelay", bar->progressBarDelay));
+            bar->skipButtonToggleEvent = "MenuChallengeBarSkip";
+            if (fields.Has("skipButton")) {
+                auto* skip = ResolveComponent<Engine::Button>(fields, "skipButton", root, "a button");
+                bar->skipButton = skip;
+                skip->onClick.Add([bar] { bar->OnSkipPressed(); });
+            }
+            if (fields.Has("expandButton"))
+                ResolveComponent<Engine::Button>(fields, "expandButton", root, "a button")->onClick.Add([bar] {
+                    bar->SetLargeBar(true);
+                });
+            if (fields.Has("collapseButton"))
+                ResolveComponent<Engine::Button>(fields, "collapseButton", root, "a button")->onClick.Add([bar] {
+                    bar->SetLargeBar(false);
+                });
+            if (r.Has("tweens"))
+                for (const JsonReader& entry : r.Array("tweens")) {
+                    Engine::AuthoredTween t = Engine::AuthoredTween::FromJson(entry);
+                    Engine::GameObject* target = Resolve(entry, "target", t.target, root);
+                    t.target.clear();
+                    auto* tween = target->AddComponent<Engine::TweenAnimation>(t);
+                    if (!followsParent) bar->openAnimations.emplace_back(tween);
+                }
+        });
+    return bar;
+}
+
 }  // namespace
 
 void BuildChallenges(Engine::Scene& scene) {
@@ -252,7 +342,7 @@ void BuildChallenges(Engine::Scene& scene) {
         document = Engine::Content::Load(kManagerFile);
         r.emplace(document, std::string("content/") + kManagerFile);
         CheckKeys(*r, {"settings", "localization", "useLocalization", "allowChallengeTesting", "challengeIndex",
-                       "challengeIteration", "canvas", "endScreen", "popup"});
+                       "challengeIteration", "canvas", "endScreen", "popup", "bar"});
     } catch (const Engine::ContentError& e) {
         Engine::Log::Error(std::string("Challenges not built: ") + e.what());
         return;
@@ -293,6 +383,12 @@ void BuildChallenges(Engine::Scene& scene) {
     // Each screen on its own: one that cannot be built leaves the other.
     const std::pair<const char*, void (*)(Engine::Scene&, Engine::Transform&, const std::string&)> screens[] = {
         {"endScreen", &BuildEndScreen}, {"popup", &BuildPopup}};
+    // The bar first: the controller finds the scene's views on its first frame.
+    try {
+        if (r->Has("bar")) BuildBar(scene, canvas->transform(), r->String("bar"), false);
+    } catch (const Engine::ContentError& e) {
+        Engine::Log::Error(std::string("Challenge bar not built: ") + e.what());
+    }
     for (const auto& [key, build] : screens) {
         try {
             if (r->Has(key)) build(scene, canvas->transform(), r->String(key));

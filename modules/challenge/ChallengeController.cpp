@@ -55,7 +55,6 @@ ChallengeController::ChallengeController(ChallengeManager& manager, std::shared_
     auto& bus = GameEventManager::Instance();
     for (const Subscription& s : kSubscriptions) bus.Subscribe(s.event, Handler::Of(this, s.method));
     CreateChallengeViewEvents();
-    IntializeChallengeModel();
 }
 
 ChallengeController::~ChallengeController() {

@@ -80,6 +80,9 @@ void ChallengeManager::StartChallenges() {
     tryCounter = Saves().Exists(kTryKey) ? Saves().LoadInt(kTryKey).value_or(0) : 0;
     std::shared_ptr<IChallengeModel> model = LoadChallenge();
     challengeController = std::make_unique<ChallengeController>(*this, model, CollectViews(scene()));
+    // Announced once the controller is in place: views told of the challenge read it from here.
+    challengeController->skipPrompt = skipPrompt;
+    challengeController->IntializeChallengeModel();
     const ChallengeModel* current = dynamic_cast<const ChallengeModel*>(challengeController->GetCurrentModel());
     if (current && current->GetChallengeData() && current->GetChallengeData()->name == "Challenge19" &&
         !Saves().Exists(kChallenge19FixKey)) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
@@ -57,6 +58,11 @@ public:
     int tryCounter = 0;
     bool initFirstChallenge = true;
     std::unique_ptr<ChallengeController> challengeController;
+    // What asks the player to confirm a skip (title, message, the answer handler), handed
+    // to the controller when it starts. Without one, the skip button does nothing more.
+    std::function<void(const std::string& title, const std::string& message,
+                       std::function<void(const std::string& buttonPressed)> answer)>
+        skipPrompt;
     // Views show a challenge's localization term (with its X, Y and Z) instead of its
     // filled-in text.
     bool useLocalization = false;

@@ -370,6 +370,8 @@ TEST(ChallengeViewsTest, TheMenuBarNamesTheChallengeOffersTheSkipAndShowsTheEnd)
     ChallengeWorld world;
     std::unique_ptr<BarParts> parts;
     world.Launch(settings, [&](Engine::Scene& scene) { parts = std::make_unique<BarParts>(scene); });
+    EXPECT_EQ(parts->number->text(), "Challenge 1");  // told at launch, before any run
+    EXPECT_EQ(parts->description->text(), "Do 5 (0, 0)");
     world.manager->useLocalization = true;
     std::string asked;
     world.controller().skipPrompt = [&](const std::string& title, const std::string& message, auto answer) {
