@@ -39,7 +39,7 @@ public:
     ~SdlBackend() override;
 
     bool PumpEvents(Input& input) override;
-    // Measured time since the previous frame, clamped to (0, 0.1].
+    // Measured time since the previous frame, clamped to (0, 0.1]; 1/fps with fixedStep.
     double NextFrameTime() override;
     // Swaps buffers and sleeps to keep to the requested frame rate.
     void EndFrame() override;

@@ -210,7 +210,7 @@ void ScoreIndicator::SetYPos(float value) {
 void ScoreIndicator::SetSprites(bool on) {
     spritesOn_ = on;
     for (auto& r : _spriteRenderers)
-        if (Engine::MeshRenderer* mesh = r.Get()) mesh->visible = on;
+        if (Engine::MeshRenderer* mesh = r.Get()) mesh->SetVisible(on);
     for (auto& t : _spriteTexts)
         if (Engine::TextMesh* text = t.Get()) text->SetEnabled(on);
 }

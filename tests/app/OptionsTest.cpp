@@ -21,6 +21,13 @@ TEST(OptionsTest, GoodLines) {
     EXPECT_EQ(o.windowHeight, 1280);
     EXPECT_EQ(o.cohort, "Currency");
     EXPECT_EQ(o.autoplay, 3);
+
+    // A soak is the bot playing headless; it says how many runs.
+    Options soak;
+    ASSERT_FALSE(ParseOptions({"--soak", "1000", "--tower", "100", "--fixed-step"}, soak));
+    EXPECT_EQ(soak.autoplay, 1000);
+    EXPECT_TRUE(soak.headless);
+    EXPECT_TRUE(soak.fixedStep);
 }
 
 TEST(OptionsTest, BadLinesAreOneLineErrors) {
@@ -37,6 +44,8 @@ TEST(OptionsTest, BadLinesAreOneLineErrors) {
         {"--log-level", "loud"},
         {"--fps", "0"},
         {"--level", "Standard"},
+        {"--soak", "0"},
+        {"--soak"},
         {"--host-answer", "6"},
         {"--host-answer", "6:sometimes"},
         {"--host-answer", "6:after=-5"},
