@@ -216,7 +216,7 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         std::vector<std::string> dueShots;
         app.beforeFrame = [&](uint64_t) {
             if (options.script.empty() || replay) return;
-            auto due = script.Feed(*input, scene.time().unscaledTime() + frameTime);
+            auto due = script.Feed(*input, scene.time().unscaledTime() + frameTime, &platform.LifecycleEvents());
             for (auto& s : due.screenshots) dueShots.push_back(s);
             if (due.quit) app.RequestQuit();
         };

@@ -28,7 +28,9 @@ Options:
   --log-level L          info, warning or error (default info)
   --dump-saves           print every stored setting and save value as JSON, then exit
   --autoplay N           a bot plays N runs (of the --level when one is given), one JSON line per run
-  --script FILE          timed input lines: "1.25 tap", "2 tap X Y", "3.0 key Escape", "4.5 screenshot out.png", "9.0 quit"
+  --script FILE          timed input lines: "1.25 tap", "1.5 tap 0.5 0.82" (a point, shares of the window),
+                         "2 tap 270 700" (window pixels), "3.0 key Escape", "3.5 focus lost", "4.0 focus gained",
+                         "4.5 screenshot out.png", "9.0 quit"
   --screenshot FILE      render, save a PNG at --at SECONDS (default 1), then quit
   --at SECONDS           when --screenshot is taken
   --window WxH           window size (default 540x960)

@@ -12,8 +12,8 @@ namespace Engine {
 
 class RenderSystem;
 
-// The desktop backend: an SDL2 window with a GL 3.3 core context, events into
-// Engine::Input, vsync plus frame pacing, PNG screenshots.
+// The desktop backend: an SDL2 window with a GL 3.3 core context, events (keys, pointer,
+// touches, game controllers) into Engine::Input, vsync plus frame pacing, PNG screenshots.
 class SdlBackend : public Backend {
 public:
     struct Options {

@@ -53,9 +53,7 @@ float LandHeight() {
 }
 
 bool AnyMenuOpen() {
-    // The character menus and the level select report through the screens as well,
-    // once they exist.
-    return GameplayLinks::screens && GameplayLinks::screens->IsMainMenuOpen();
+    return GameplayLinks::screens && GameplayLinks::screens->IsAnyMenuOpen();
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "engine/storage/SaveFile.h"
 #include "engine/ui/Text.h"
 #include "framework/events/EventNames.h"
-#include "framework/menu/MenuFront.h"
 #include "framework/menu/MenuHighScore.h"
 #include "framework/stats/StatManager.h"
 #include "game/gameplay/GameManager.h"
@@ -71,15 +70,15 @@ TEST(ChallengesE2ETest, ACompletedChallengeShowsItsScreenGrantsItsRewardAndPasse
     Engine::Scene::CurrentScope current(game.scene());
     auto* log = game.scene().CreateObject("Log")->AddComponent<EventLog>();
     log->Listen({"OnChallengeCompleted", "RewardTotalCurrency", "challengeCompletedAnimationFinish"});
-    int openings = 0;
-    game.game().menus().front->menuOpened.Add([&] { ++openings; });
+    auto* openings = game.scene().CreateObject("MenuLog")->AddComponent<EventLog>();
+    openings->Listen({std::string(EventNames::OnMenuOpened)});
     auto* manager = Engine::FindService<Ch::ChallengeManager>();
     auto* link = game.scene().FindComponent<Ch::ChallengeEndGameEventManager>();
     ASSERT_NE(manager, nullptr);
     ASSERT_NE(link, nullptr);
     ASSERT_TRUE(game.RunUntil([] { return GameplayLinks::screens->IsMainMenuOpen(); }, 60 * 3));
     const int before = Zentrova::Framework::Stats::StatManager::Instance()->GetStatValue("TotalCurrency").GetInt();
-    openings = 0;
+    openings->entries.clear();
 
     PlayOneJumpRun(game);
     const int coins = Zentrova::Torvella::Gameplay::Player::Instance->currencyCount;
@@ -101,7 +100,7 @@ TEST(ChallengesE2ETest, ACompletedChallengeShowsItsScreenGrantsItsRewardAndPasse
     EXPECT_FALSE(link->IsShowing());
     ASSERT_TRUE(game.RunUntil([&] { return GameplayLinks::screens->IsMainMenuOpen(); }, 60 * 3));
     game.Frame(120);
-    EXPECT_EQ(openings, 1);
+    EXPECT_EQ(openings->Count(std::string(EventNames::OnMenuOpened)), 1);
     EXPECT_EQ(log->Count("RewardTotalCurrency"), 1);
     const int after = Zentrova::Framework::Stats::StatManager::Instance()->GetStatValue("TotalCurrency").GetInt();
     EXPECT_EQ(after, before + coins + reward);
@@ -114,16 +113,16 @@ TEST(ChallengesE2ETest, NothingToShowOpensTheMenuOnce) {
     setup.cohort = "Currency";
     GameHarness game(setup);
     Engine::Scene::CurrentScope current(game.scene());
-    int openings = 0;
-    game.game().menus().front->menuOpened.Add([&] { ++openings; });
+    auto* openings = game.scene().CreateObject("MenuLog")->AddComponent<EventLog>();
+    openings->Listen({std::string(EventNames::OnMenuOpened)});
     auto* link = game.scene().FindComponent<Ch::ChallengeEndGameEventManager>();
     ASSERT_NE(link, nullptr);
     game.RunUntil([] { return GameplayLinks::screens->IsMainMenuOpen(); }, 60 * 3);
-    openings = 0;
+    openings->entries.clear();
     PlayOneJumpRun(game);
     ASSERT_TRUE(game.RunUntil([] { return GameplayLinks::screens->IsMainMenuOpen(); }, 60 * 3));
     game.Frame(120);
-    EXPECT_EQ(openings, 1);
+    EXPECT_EQ(openings->Count(std::string(EventNames::OnMenuOpened)), 1);
     EXPECT_FALSE(link->IsShowing());
     EXPECT_FALSE(link->holdingChain());
 }
