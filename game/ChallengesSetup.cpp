@@ -13,6 +13,7 @@
 #include "engine/core/SceneService.h"
 #include "engine/localization/Localization.h"
 #include "engine/localization/LocalizedText.h"
+#include "engine/localization/TextFormat.h"
 #include "engine/tween/AuthoredTween.h"
 #include "engine/tween/TweenAnimation.h"
 #include "engine/ui/Button.h"
@@ -24,18 +25,23 @@
 #include "framework/animation/AnimationContent.h"
 #include "framework/animation/ZentrovaAnimationHandler.h"
 #include "framework/animation/ZentrovaAnimator.h"
+#include "framework/menu/MenuDialog.h"
+#include "framework/saving/SaveManager.h"
 #include "game/gameplay/GameManager.h"
 #include "game/themes/Theme.h"
 #include "game/themes/ThemeBuilder.h"
+#include "game/ui/MainMenu.h"
 #include "modules/challenge/CallBackReplace.h"
 #include "modules/challenge/ChallengeCanvas.h"
 #include "modules/challenge/ChallengeCompletedAnimationStages.h"
 #include "modules/challenge/ChallengeCompletedText.h"
+#include "modules/challenge/ChallengeController.h"
 #include "modules/challenge/ChallengeEndGameEventManager.h"
 #include "modules/challenge/ChallengeManager.h"
 #include "modules/challenge/ChallengeProgress.h"
 #include "modules/challenge/ChallengeSettings.h"
 #include "modules/challenge/IChallengeGame.h"
+#include "modules/challenge/IChallengeModel.h"
 #include "modules/challenge/InGameChallengePopup.h"
 #include "modules/challenge/MenuChallengeBar.h"
 
@@ -333,6 +339,43 @@ MenuChallengeBar* BuildBar(Engine::Scene& scene, Engine::Transform& parent, cons
     return bar;
 }
 
+// The bar sits on the main menu's content, so it comes and goes with the menu (and
+// under the menu's dialog); without a main menu it follows the menu's events on the
+// challenge canvas. Its layout is the one the player last chose.
+void PlaceBar(Engine::Scene& scene, Engine::Transform& canvas, const std::string& file) {
+    UI::MainMenu* menu = UI::MainMenu::instance;
+    Engine::GameObject* content = menu ? menu->content.Get() : nullptr;
+    MenuChallengeBar* bar = BuildBar(scene, content ? content->transform() : canvas, file, content != nullptr);
+    using Saving = Framework::Saving::SaveManager;
+    if (Saving::Exists(UI::MainMenu::MainMenu_ChallengesExpanded))
+        bar->largeBarEnabled = Saving::Load<bool>(UI::MainMenu::MainMenu_ChallengesExpanded);
+    bar->onLayoutChanged = [](bool large) {
+        if (UI::MainMenu* m = UI::MainMenu::instance) m->SetChallengesExpanded(large);
+    };
+}
+
+// The skip question in the game's dialog, in the player's language: "Buy" pays.
+void AskToSkip(const std::string& title, const std::string& message,
+               std::function<void(const std::string& buttonPressed)> answer) {
+    Framework::Menu::MenuDialog* dialog = Framework::Menu::MenuDialog::instance;
+    const ChallengeManager* manager = Engine::FindService<ChallengeManager>();
+    if (!dialog || !manager || !manager->challengeController) {
+        Engine::Log::Warning("Challenge skip: no dialog to ask " + title + " (" + message + ")");
+        return;
+    }
+    if (dialog->IsShown()) return;
+    const Engine::Localization& words = Engine::Localization::Main();
+    const IChallengeModel* model = manager->GetCurrentChallenge();
+    const std::string number = std::to_string(model ? model->GetChallengeNumber() : 0);
+    const std::string price = std::to_string(manager->challengeController->GetChallengePrice());
+    const std::string buy = words.Translate("Buy");
+    dialog->Ask(Engine::TextFormat::ReplaceAll(words.Translate("ChallengeSkipTitle"), "{N}", number),
+                Engine::TextFormat::ReplaceAll(words.Translate("ChallengeSkipMessage"), "{P}", price),
+                {buy, words.Translate("Cancel")}, [answer = std::move(answer), buy](const std::string& pressed) {
+                    answer(pressed == buy ? "Buy" : "Cancel");
+                });
+}
+
 }  // namespace
 
 void BuildChallenges(Engine::Scene& scene) {
@@ -383,12 +426,12 @@ void BuildChallenges(Engine::Scene& scene) {
     // Each screen on its own: one that cannot be built leaves the other.
     const std::pair<const char*, void (*)(Engine::Scene&, Engine::Transform&, const std::string&)> screens[] = {
         {"endScreen", &BuildEndScreen}, {"popup", &BuildPopup}};
-    // The bar first: the controller finds the scene's views on its first frame.
     try {
-        if (r->Has("bar")) BuildBar(scene, canvas->transform(), r->String("bar"), false);
+        if (r->Has("bar")) PlaceBar(scene, canvas->transform(), r->String("bar"));
     } catch (const Engine::ContentError& e) {
         Engine::Log::Error(std::string("Challenge bar not built: ") + e.what());
     }
+    manager->skipPrompt = AskToSkip;
     for (const auto& [key, build] : screens) {
         try {
             if (r->Has(key)) build(scene, canvas->transform(), r->String(key));

@@ -4,9 +4,12 @@
 #include <string>
 
 #include "engine/localization/Localization.h"
+#include "engine/localization/LocalizedText.h"
 #include "engine/storage/SaveFile.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "framework/events/EventNames.h"
+#include "framework/menu/MenuDialog.h"
 #include "framework/menu/MenuHighScore.h"
 #include "framework/stats/StatManager.h"
 #include "game/gameplay/GameManager.h"
@@ -16,6 +19,7 @@
 #include "modules/challenge/ChallengeCompletedText.h"
 #include "modules/challenge/ChallengeEndGameEventManager.h"
 #include "modules/challenge/ChallengeManager.h"
+#include "modules/challenge/MenuChallengeBar.h"
 #include "support/GameHarness.h"
 #include "support/Recorders.h"
 
@@ -186,6 +190,65 @@ TEST(ChallengesE2ETest, TheLastChallengeSkipsTheNewChallengeStage) {
     EXPECT_EQ(seen, (std::vector<int>{1, 3}));
     EXPECT_EQ(log->Count("RewardTotalCurrency"), 1);
     EXPECT_TRUE(Engine::FindService<Ch::ChallengeManager>()->AllChallengesComplete());
+}
+
+// The bar on the main menu as a player meets it: it names the first challenge, goes with
+// the menu into a run and comes back after it; after a failed run the skip button offers
+// the skip, which the dialog asks about; "Cancel" keeps the coins, "Buy" pays and the bar
+// moves on to the next challenge.
+TEST(ChallengesE2ETest, TheMenuBarOffersTheSkipThroughTheDialog) {
+    GameHarness::Setup setup;
+    setup.cohort = "Currency";
+    setup.content = [](Engine::MemoryContentSource& content) {
+        auto s = nlohmann::json::parse(*content.Read("challenges/settings.json"));
+        s["MinimumChallengeNumber"] = 0;
+        s["OtherChallengeTries"] = 1;
+        content.Put("challenges/settings.json", s.dump());
+    };
+    GameHarness game(setup);
+    Engine::Scene::CurrentScope current(game.scene());
+    ASSERT_TRUE(game.RunUntil([] { return GameplayLinks::screens->IsMainMenuOpen(); }, 60 * 3));
+    auto* bar = game.scene().FindComponent<Ch::MenuChallengeBar>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->gameObject().activeInHierarchy());
+    EXPECT_EQ(bar->challengeNumberText->gameObject().GetComponent<Engine::Text>()->text(), "Challenge 1");
+    EXPECT_EQ(bar->challengeDescriptionText->gameObject().GetComponent<Engine::Text>()->text(), "Jump 15 times");
+    EXPECT_FALSE(bar->skipButton->gameObject().activeSelf());
+
+    // A run with no jump: the figure is knocked off, nothing is counted.
+    ASSERT_TRUE(game.StartRunFromMenu());
+    GameManager* gm = GameManager::instance;
+    ASSERT_TRUE(game.RunUntil([] { return !GameplayLinks::screens->IsMainMenuOpen(); }, 60 * 3));
+    game.Frame(60);
+    EXPECT_FALSE(bar->gameObject().activeInHierarchy());
+    ASSERT_TRUE(game.RunUntil([&] { return !gm->gameStarted; }, 60 * 30));
+    if (auto* best = game.game().menus().highScore; best && best->IsOpen()) ASSERT_TRUE(game.TapElement("Continue"));
+    ASSERT_TRUE(game.RunUntil([] { return GameplayLinks::screens->IsMainMenuOpen(); }, 60 * 10));
+    ASSERT_TRUE(game.RunUntil([&] { return bar->skipButton->gameObject().activeInHierarchy(); }, 60 * 3));
+
+    auto* stats = Zentrova::Framework::Stats::StatManager::Instance();
+    const int before = stats->GetStatValue("TotalCurrency").GetInt();
+    ASSERT_GE(before, 60);
+    auto* dialog = Zentrova::Framework::Menu::MenuDialog::instance.get();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(game.TapElement("ChallengeSkip"));
+    game.Frame(2);
+    ASSERT_TRUE(dialog->IsOpen());
+    EXPECT_EQ(dialog->answers(), (std::vector<std::string>{"Buy", "Cancel"}));
+    EXPECT_EQ(dialog->title->text(), "Skip challenge 1?");
+    EXPECT_EQ(dialog->message->text(), "Skip it for 60 coins");
+    ASSERT_TRUE(game.TapElement("DialogAnswer2"));
+    ASSERT_TRUE(game.RunUntil([&] { return !dialog->IsShown(); }, 60 * 3));
+    EXPECT_EQ(stats->GetStatValue("TotalCurrency").GetInt(), before);
+    EXPECT_TRUE(bar->skipButton->gameObject().activeSelf());
+
+    ASSERT_TRUE(game.TapElement("ChallengeSkip"));
+    ASSERT_TRUE(game.TapElement("DialogAnswer1"));
+    game.Frame(5);
+    EXPECT_EQ(stats->GetStatValue("TotalCurrency").GetInt(), before - 60);
+    EXPECT_FALSE(bar->skipButton->gameObject().activeSelf());
+    EXPECT_EQ(bar->challengeNumberText->gameObject().GetComponent<Engine::Text>()->text(), "Challenge 2");
+    EXPECT_EQ(game.storage().Saves().LoadInt("Challenge_Number"), 2);
 }
 
 }  // namespace
