@@ -11,6 +11,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/ChallengesSetup.h"
 #include "game/GameSceneLoad.h"
 #include "game/HostLinks.h"
 #include "game/ReviveSetup.h"
@@ -104,6 +105,9 @@ Game::Game(Engine::Platform& platform, GameOptions options)
                  menus_.canvas ? menus_.canvas : Engine::UiBuilder::CreateCanvas(*scene_, "Revive", 20);
              BuildRevive(*scene_, canvas->transform());
          }},
+        // After the menus: the challenge end screen follows the new-best screen in the
+        // end-of-run chain, and the challenge bar sits on the main menu.
+        {"the challenges", [this] { BuildChallenges(*scene_); }},
         {"the host links, the rating prompt and the leaderboards",
          [this] {
              BuildHostLinks(*scene_);

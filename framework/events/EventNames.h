@@ -11,6 +11,9 @@ namespace Zentrova::Framework::Events {
 struct EventNames {
     // The run.
     static constexpr std::string_view OnGameStart = "OnGameStart";
+    // A new run begins, endless or a preset level; a climb's next tower goes on with its
+    // run and sends none.
+    static constexpr std::string_view OnRunStart = "OnRunStart";
     static constexpr std::string_view OnGameEnd = "OnGameEnd";
     static constexpr std::string_view OnJump = "OnJump";
     static constexpr std::string_view OnPerfectJump = "OnPerfectJump";

@@ -19,6 +19,7 @@
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Platform.h"
 #include "game/gameplay/Player.h"
+#include "modules/challenge/ChallengeManager.h"
 
 using Zentrova::Framework::Events::EventNames;
 
@@ -89,16 +90,25 @@ AutoplayBot::Window AutoplayBot::Window::And(const Window& o) const {
 }
 
 void AutoplayBot::Start() {
-    Events::GameEventManager::Instance().Subscribe(EventNames::OnDeath,
-                                                   Events::Handler::Of(this, &AutoplayBot::OnDeath));
+    auto& bus = Events::GameEventManager::Instance();
+    bus.Subscribe(EventNames::OnDeath, Events::Handler::Of(this, &AutoplayBot::OnDeath));
+    bus.Subscribe(EventNames::OnChallengeCompleted, Events::Handler::Of(this, &AutoplayBot::OnChallengeCompleted));
     subscribed_ = true;
 }
 
 void AutoplayBot::OnDestroy() {
-    if (subscribed_)
-        Events::GameEventManager::Instance().Unsubscribe(EventNames::OnDeath,
-                                                         Events::Handler::Of(this, &AutoplayBot::OnDeath));
+    if (subscribed_) {
+        auto& bus = Events::GameEventManager::Instance();
+        bus.Unsubscribe(EventNames::OnDeath, Events::Handler::Of(this, &AutoplayBot::OnDeath));
+        bus.Unsubscribe(EventNames::OnChallengeCompleted,
+                        Events::Handler::Of(this, &AutoplayBot::OnChallengeCompleted));
+    }
     subscribed_ = false;
+}
+
+void AutoplayBot::OnChallengeCompleted(const Events::GameEventArgs& args) {
+    const auto number = args.GetArg(0);
+    if (number && number->IsInt()) completedChallenge_ = number->AsInt();
 }
 
 float AutoplayBot::TimeToArrival(int idx) {
@@ -199,16 +209,18 @@ void AutoplayBot::Tap() {
 void AutoplayBot::Print(const Run& run) {
     char line[320];
     const int n = static_cast<int>(played_.size());
+    const std::string challenge = run.challenge > 0 ? std::to_string(run.challenge) : "null";
     if (run.preset)
         std::snprintf(line, sizeof line,
                       "{\"run\":%d,\"level\":\"%s\",\"completed\":%s,\"score\":%d,\"jumps\":%d,\"perfect\":%d,"
-                      "\"coins\":%d,\"seconds\":%.2f}",
+                      "\"coins\":%d,\"seconds\":%.2f,\"challenge\":%s,\"reward\":%d}",
                       n, run.level.c_str(), run.completed ? "true" : "false", run.score, run.jumps, run.perfect,
-                      run.coins, run.seconds);
+                      run.coins, run.seconds, challenge.c_str(), run.reward);
     else
         std::snprintf(line, sizeof line,
-                      "{\"run\":%d,\"score\":%d,\"jumps\":%d,\"perfect\":%d,\"coins\":%d,\"seconds\":%.2f}", n,
-                      run.score, run.jumps, run.perfect, run.coins, run.seconds);
+                      "{\"run\":%d,\"score\":%d,\"jumps\":%d,\"perfect\":%d,\"coins\":%d,\"seconds\":%.2f,"
+                      "\"challenge\":%s,\"reward\":%d}",
+                      n, run.score, run.jumps, run.perfect, run.coins, run.seconds, challenge.c_str(), run.reward);
     if (printLine) printLine(line);
 }
 
@@ -231,6 +243,7 @@ void AutoplayBot::EndPresetRun() {
     run.seconds = time().unscaledTime() - runStart_;
     const ILevels* levels = GameplayLinks::levels;
     run.level = levels ? levels->LevelName(category, level) : std::to_string(category) + ":" + std::to_string(level);
+    TakeChallenge(run);
     played_.push_back(run);
     Print(run);
 }
@@ -250,8 +263,23 @@ void AutoplayBot::OnDeath(const Events::GameEventArgs&) {
         run.coins = player->currencyCount;
     }
     run.seconds = gm ? time().time() - gm->gameStartedTime : 0.0;
-    played_.push_back(run);
-    Print(run);
+    // Printed at the end of the frame: the run is judged by the same "OnDeath".
+    unprinted_ = run;
+}
+
+void AutoplayBot::TakeChallenge(Run& run) {
+    run.challenge = completedChallenge_;
+    completedChallenge_ = 0;
+    const auto* manager = Engine::FindService<Module::Challenge::ChallengeManager>();
+    if (run.challenge > 0 && manager) run.reward = manager->RewardAmount(run.challenge).value_or(0);
+}
+
+bool AutoplayBot::EndOfRunUnderWay() {
+    const GameManager* gm = GameManager::instance;
+    if (gm && gm->phase() != GameManager::Phase::Idle) return true;
+    IScreens* screens = GameplayLinks::screens;
+    if (!screens) return false;
+    return screens->ContinueFromEndScreen() || !screens->IsMainMenuOpen();
 }
 
 void AutoplayBot::BetweenRuns() {
@@ -260,6 +288,9 @@ void AutoplayBot::BetweenRuns() {
     if (inRun_ && presetRun_) EndPresetRun();
     inRun_ = false;
     if (runsFinished() >= runs) {
+        // After an endless run the end of the run plays out first (a reward is granted on
+        // its way), for a minute at most.
+        if (!quitAsked_ && category < 0 && EndOfRunUnderWay() && ++endFrames_ < 60 * 60) return;
         if (!quitAsked_ && requestQuit) requestQuit();
         quitAsked_ = true;
         return;
@@ -317,6 +348,13 @@ void AutoplayBot::BetweenRuns() {
 }
 
 void AutoplayBot::LateUpdate() {
+    if (unprinted_) {
+        Run run = *unprinted_;
+        unprinted_.reset();
+        TakeChallenge(run);
+        played_.push_back(run);
+        Print(run);
+    }
     Engine::Input* input = scene().GetSystem<Engine::Input>();
     if (pressed_ && input) {
         input->FeedPointer(input->mousePosition(), false);

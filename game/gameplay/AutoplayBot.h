@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,12 @@ namespace Zentrova::Torvella::Gameplay {
 // careful player would. Its choices come from the game's seeded generator, so a seed
 // replays the same runs.
 //
-// It prints one JSON line per run: an endless run ends at "OnDeath"; an attempt at a
-// preset level ends when the run stops, and its line says whether the tower was
-// topped. A completed level is played again until `runs` runs are done; then it asks
-// to quit.
+// It prints one JSON line per run: an endless run ends at "OnDeath" (the line follows
+// at the end of that frame, once the run has been judged, with the challenge it
+// completed and its reward); an attempt at a preset level ends when the run stops, and
+// its line says whether the tower was topped. A completed level is played again until
+// `runs` runs are done; then, after an endless run, it lets the end of the run play out
+// (passing its screens) and asks to quit.
 class AutoplayBot : public Engine::Component {
 public:
     struct Run {
@@ -36,6 +39,9 @@ public:
         std::string level;       // "Name:N" for a preset level
         int score = 0, jumps = 0, perfect = 0, coins = 0;
         double seconds = 0;
+        // The challenge the run completed (0: none), and the coins it earns.
+        int challenge = 0;
+        int reward = 0;
     };
 
     int runs = 1;
@@ -89,7 +95,12 @@ private:
     void Tap();
     void EndPresetRun();
     void OnDeath(const Zentrova::Framework::Events::GameEventArgs& args);
+    void OnChallengeCompleted(const Zentrova::Framework::Events::GameEventArgs& args);
+    // The challenge the run completed, if any, and its reward; the next run starts clean.
+    void TakeChallenge(Run& run);
     void Print(const Run& run);
+    // Whether the end of the last run still has screens to pass or a menu to open.
+    bool EndOfRunUnderWay();
 
     std::vector<Run> played_;
     int started_ = 0;
@@ -104,6 +115,10 @@ private:
     bool pressed_ = false;
     bool quitAsked_ = false;
     bool subscribed_ = false;
+    // The endless run whose line waits for the end of the frame of its "OnDeath".
+    std::optional<Run> unprinted_;
+    int completedChallenge_ = 0;
+    int endFrames_ = 0;
 };
 
 }  // namespace Zentrova::Torvella::Gameplay

@@ -241,6 +241,10 @@ void GameManager::GameStartInit() {
     if (!chunksManager) chunksManager = GetComponent<ChunksManager>();
     if (!chunksManager) chunksManager = ChunksManager::instance;
     clearedGame = false;
+    // A climb's next tower keeps its run; anything else starts a new one.
+    const bool nextTower =
+        gameMode == GameMode::Standard && GameplayLinks::LevelingActive() && GameplayLinks::StillAlive();
+    if (!nextTower) Bus().Notify(EventNames::OnRunStart);
     if (gameMode == GameMode::Standard) {
         cachedLevelNumber = levelNumber;
         Bus().Notify(EventNames::OnGameStart);

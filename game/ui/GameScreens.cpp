@@ -24,6 +24,7 @@
 #include "game/ui/LevelSelectMenu.h"
 #include "game/ui/MainMenu.h"
 #include "game/ui/PauseMenu.h"
+#include "modules/challenge/ChallengeCompletedAnimationStages.h"
 
 using Zentrova::Framework::Events::EventNames;
 
@@ -224,6 +225,12 @@ void GameScreens::HidePerfectCounter() {
 }
 
 bool GameScreens::ContinueFromEndScreen() {
+    // The challenge completion screen closes by itself; a tap only hurries it on.
+    if (auto* stages = Engine::FindService<Module::Challenge::ChallengeCompletedAnimationStages>();
+        stages && stages->isPlayingAnimation) {
+        stages->Click();
+        return true;
+    }
     auto* screen = highScore.Get();
     if (!screen || !screen->IsOpen()) return false;
     CloseHighScore();

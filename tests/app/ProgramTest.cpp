@@ -123,8 +123,9 @@ TEST(ProgramTest, AutoplayIsRepeatableAndScores) {
     std::filesystem::remove_all(b);
 }
 
-// Coins picked up in the runs reach the stored balance on top of the
-// first-launch grant, and the statistics count the runs and jumps.
+// Coins picked up in the runs and the rewards of the challenges completed reach the
+// stored balance on top of the first-launch grant, and the statistics count the runs
+// and jumps.
 TEST(ProgramTest, AutoplayCoinsAndStatisticsAreStored) {
     auto dir = FreshDir("coins");
     Result r = RunProgram("--data-dir " + dir.string() +
@@ -132,19 +133,63 @@ TEST(ProgramTest, AutoplayCoinsAndStatisticsAreStored) {
     ASSERT_EQ(r.code, 0) << r.out;
     auto runs = JsonLines(r.out);
     ASSERT_EQ(runs.size(), 3u) << r.out;
-    int coins = 0, jumps = 0;
+    int coins = 0, rewards = 0, jumps = 0;
     for (const auto& run : runs) {
         coins += run["coins"].get<int>();
+        rewards += run["reward"].get<int>();
         jumps += run["jumps"].get<int>();
     }
     EXPECT_GT(coins, 0);
     Result dump = RunProgram("--data-dir " + dir.string() + " --dump-saves");
     auto saves = nlohmann::json::parse(dump.out, nullptr, false);
     ASSERT_FALSE(saves.is_discarded()) << dump.out;
-    EXPECT_EQ(saves["saves"]["TotalCurrencyValue"]["value"], 75 + coins);
+    EXPECT_EQ(saves["saves"]["TotalCurrencyValue"]["value"], 75 + coins + rewards);
     EXPECT_EQ(saves["saves"]["TotalRunsValue"]["value"], 3);
     EXPECT_EQ(saves["saves"]["TotalJumpsValue"]["value"], jumps);
     EXPECT_EQ(saves["settings"]["PPFirstTime"]["value"], 0);
+    std::filesystem::remove_all(dir);
+}
+
+// With challenges on, the bot completes the chain's first challenges: each line says
+// which one its run finished (or null) and the coins that earned, and the balance holds
+// every reward, the last one's included (the bot passes its completion screen). A
+// second launch goes on from the stored challenge.
+TEST(ProgramTest, AutoplayCompletesTheFirstChallengesAndARestartGoesOn) {
+    auto dir = FreshDir("challenges");
+    const std::string args = " --headless --cohort Currency --log-level error --data-dir " + dir.string();
+    Result first = RunProgram("--seed 3 --autoplay 5" + args);
+    ASSERT_EQ(first.code, 0) << first.out;
+    auto runs = JsonLines(first.out);
+    ASSERT_EQ(runs.size(), 5u) << first.out;
+    int coins = 0, rewards = 0, last = 0;
+    for (const auto& run : runs) {
+        ASSERT_TRUE(run.contains("challenge") && run.contains("reward")) << run.dump();
+        coins += run["coins"].get<int>();
+        rewards += run["reward"].get<int>();
+        if (run["challenge"].is_null()) {
+            EXPECT_EQ(run["reward"], 0);
+            continue;
+        }
+        EXPECT_EQ(run["challenge"].get<int>(), last + 1) << run.dump();
+        EXPECT_GE(run["reward"].get<int>(), 20);
+        last = run["challenge"].get<int>();
+    }
+    EXPECT_GE(last, 3);  // the first challenges are within the bot's reach
+    auto saves = nlohmann::json::parse(RunProgram("--data-dir " + dir.string() + " --dump-saves").out, nullptr, false);
+    ASSERT_FALSE(saves.is_discarded());
+    EXPECT_EQ(saves["saves"]["TotalCurrencyValue"]["value"], 75 + coins + rewards);
+    EXPECT_EQ(saves["saves"]["Challenge_Number"]["value"], last + 1);
+    EXPECT_EQ(saves["saves"]["ChallengeRewardPending_Amount"]["value"], 0);
+
+    Result second = RunProgram("--seed 4 --autoplay 4" + args);
+    ASSERT_EQ(second.code, 0) << second.out;
+    int next = 0;
+    for (const auto& run : JsonLines(second.out))
+        if (!run["challenge"].is_null()) {
+            next = run["challenge"].get<int>();
+            break;
+        }
+    EXPECT_EQ(next, last + 1) << second.out;
     std::filesystem::remove_all(dir);
 }
 

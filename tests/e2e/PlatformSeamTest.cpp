@@ -14,6 +14,7 @@
 #include "game/gameplay/CharacterUnlockStarter.h"
 #include "game/gameplay/EndGameEvent.h"
 #include "game/gameplay/GameManager.h"
+#include "modules/challenge/ChallengeEndGameEventManager.h"
 #include "support/GameHarness.h"
 
 namespace TorvellaTest {
@@ -77,26 +78,38 @@ TEST(PlatformSeam, EveryContentReadGoesThroughThePlatform) {
     EXPECT_TRUE(sound);
 }
 
-// The end-of-run chain on the built scene runs in the order of its table.
+// The end-of-run chain on the built scene runs in the order of its table; the challenge
+// end screen stands in it while challenges are on.
 TEST(PlatformSeam, TheEndOfRunChainRunsInItsTableOrder) {
-    GameHarness game;
-    game.Frame(2);
-    Engine::Scene::CurrentScope current(game.scene());
-    const auto* chain = GameEventManager::Instance().GetEvent(EventNames::OnGameEnd);
-    ASSERT_NE(chain, nullptr);
-    std::vector<std::string> order;
-    for (const auto& link : chain->priorityEventList()) {
-        const Engine::Component* owner = link.NotifyEvent().ownerComponent();
-        if (dynamic_cast<const Zentrova::Framework::Menu::MenuHighScore*>(owner))
-            order.push_back("high score screen");
-        else if (dynamic_cast<const Zentrova::Torvella::Gameplay::CharacterUnlockStarter*>(owner))
-            order.push_back("character unlock");
-        else if (dynamic_cast<const Zentrova::Torvella::Gameplay::EndGameEvent*>(owner))
-            order.push_back("end game");
+    for (const char* cohort : {"", "Currency"}) {
+        SCOPED_TRACE(cohort);
+        GameHarness::Setup setup;
+        setup.cohort = cohort;
+        GameHarness game(setup);
+        game.Frame(2);
+        Engine::Scene::CurrentScope current(game.scene());
+        const auto* chain = GameEventManager::Instance().GetEvent(EventNames::OnGameEnd);
+        ASSERT_NE(chain, nullptr);
+        std::vector<std::string> order;
+        for (const auto& link : chain->priorityEventList()) {
+            const Engine::Component* owner = link.NotifyEvent().ownerComponent();
+            if (dynamic_cast<const Zentrova::Framework::Menu::MenuHighScore*>(owner))
+                order.push_back("high score screen");
+            else if (dynamic_cast<const Zentrova::Module::Challenge::ChallengeEndGameEventManager*>(owner))
+                order.push_back("challenge end screen");
+            else if (dynamic_cast<const Zentrova::Torvella::Gameplay::CharacterUnlockStarter*>(owner))
+                order.push_back("character unlock");
+            else if (dynamic_cast<const Zentrova::Torvella::Gameplay::EndGameEvent*>(owner))
+                order.push_back("end game");
+            else
+                order.push_back("unknown");
+        }
+        if (std::string(cohort) == "Currency")
+            EXPECT_EQ(order, (std::vector<std::string>{"high score screen", "challenge end screen", "character unlock",
+                                                       "end game"}));
         else
-            order.push_back("unknown");
+            EXPECT_EQ(order, (std::vector<std::string>{"high score screen", "character unlock", "end game"}));
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"high score screen", "character unlock", "end game"}));
 }
 
 // A lifecycle event the platform posts (from any thread) reaches the scene at the start

@@ -13,7 +13,8 @@ namespace {
 
 using Zentrova::Framework::Stats::StatManager;
 
-// The bot's runs with coins on: what it printed is what the statistics stored.
+// The bot's runs with coins on: what it printed is what the statistics stored, the
+// rewards of the challenges it completed included.
 TEST(StatsE2ETest, AutoplayRunsReachTheStoredBalanceAndStatistics) {
     Engine::Random::Global().Seed(11);
     GameHarness::Setup setup;
@@ -26,17 +27,19 @@ TEST(StatsE2ETest, AutoplayRunsReachTheStoredBalanceAndStatistics) {
     StatManager::Instance()->WaitForSaves();
 
     ASSERT_EQ(game.lines.size(), 3u);
-    int coins = 0, jumps = 0, perfect = 0, best = 0;
+    int coins = 0, rewards = 0, jumps = 0, perfect = 0, best = 0;
     for (const std::string& line : game.lines) {
         const nlohmann::json run = nlohmann::json::parse(line);
         coins += run.at("coins").get<int>();
+        rewards += run.at("reward").get<int>();
         jumps += run.at("jumps").get<int>();
         perfect += run.at("perfect").get<int>();
         best = std::max(best, run.at("score").get<int>());
     }
     EXPECT_GT(coins, 0);
+    EXPECT_GT(rewards, 0);
     Engine::SaveFile& saves = game.storage().Saves();
-    EXPECT_EQ(saves.LoadInt("TotalCurrencyValue"), 75 + coins);
+    EXPECT_EQ(saves.LoadInt("TotalCurrencyValue"), 75 + coins + rewards);
     EXPECT_EQ(saves.LoadInt("CoinsCollectedValue"), coins);
     EXPECT_EQ(saves.LoadInt("TotalRunsValue"), 3);
     EXPECT_EQ(saves.LoadInt("TotalJumpsValue"), jumps);
