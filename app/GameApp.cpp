@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,6 +27,7 @@
 #include "game/Game.h"
 #include "game/audio/AudioBootstrap.h"
 #include "game/level_manager/LevelsSetup.h"
+#include "host/DesktopHost.h"
 #include "host/DesktopPublisher.h"
 
 namespace Torvella {
@@ -78,8 +80,36 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
             return 2;
         }
     }
+    DesktopHost::Options ho;
+    ho.headless = options.headless;
+    if (!options.hostSettings.empty()) {
+        if (auto error = ho.settings.LoadFile(options.hostSettings)) {
+            std::fprintf(stderr, "torvella: %s\n", error->c_str());
+            return 2;
+        }
+    }
+    for (const std::string& rule : options.hostAnswers) ho.settings.AddOption(rule);
+    std::shared_ptr<std::ofstream> hostLog;
+    if (!options.hostLog.empty()) {
+        hostLog = std::make_shared<std::ofstream>(options.hostLog, std::ios::app);
+        if (!*hostLog) {
+            std::fprintf(stderr, "torvella: --host-log: cannot write '%s'\n", options.hostLog.c_str());
+            return 2;
+        }
+        ho.logLine = [hostLog](const std::string& line) { *hostLog << line << '\n' << std::flush; };
+    }
     Engine::DesktopPlatform platform(po);
     platform.SetPublisher(std::make_unique<DesktopPublisher>(options.cohort));
+    // A replay must not hang on when the host's thread answers: its answers go in the file.
+    ReplayHost* replayHost = nullptr;
+    if (replay || record) {
+        auto host = std::make_unique<ReplayHost>(std::make_unique<DesktopHost>(std::move(ho)),
+                                                 replay ? ReplayHost::Mode::PlayingBack : ReplayHost::Mode::Recording);
+        replayHost = host.get();
+        platform.SetHost(std::move(host));
+    } else {
+        platform.SetHost(std::make_unique<DesktopHost>(std::move(ho)));
+    }
 
     // The backend outlives the scene: the renderer frees its GL objects while the context is current.
     std::unique_ptr<Engine::Backend> backend;
@@ -92,6 +122,7 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         wo.height = options.windowHeight;
         wo.fullscreen = options.fullscreen;
         wo.fps = options.fps;
+        wo.fixedStep = options.fixedStep;
         // Screenshots read a copy kept at the buffer swap: after it the back buffer is undefined.
         wo.captureFrames = !options.screenshot.empty() || !options.script.empty();
         std::string error;
@@ -112,6 +143,7 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         Engine::App* appRef = nullptr;
         Zentrova::Torvella::GameOptions go;
         go.autoplayRuns = options.autoplay;
+        go.autoplayWatchesVideos = options.autoplayWatch;
         go.level = options.level;
         go.towerBlocks = options.towerBlocks;
         go.mute = options.mute;
@@ -138,9 +170,9 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         // A replay feeds its own input and times; a recording watches ours.
         std::unique_ptr<Engine::Backend> wrapped;
         if (replay)
-            wrapped = std::make_unique<ReplayPlayer>(*replay, *backend);
+            wrapped = std::make_unique<ReplayPlayer>(*replay, *backend, replayHost);
         else if (record)
-            if (!(wrapped = ReplayRecorder::Create(options.record, *record, *backend, *input))) return 1;
+            if (!(wrapped = ReplayRecorder::Create(options.record, *record, *backend, *input, replayHost))) return 1;
         Engine::App app(scene, wrapped ? *wrapped : *backend, *input);
         appRef = &app;
 
@@ -249,8 +281,9 @@ int RunGame(const Options& given) {
             h.args.push_back(given.args[i]);
         }
         h.seed = given.seed ? *given.seed : std::random_device{}();
-        h.now = given.now ? *ParseIsoDateTime(*given.now)
-                          : static_cast<int64_t>(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
+        h.now = given.now
+                    ? *ParseIsoDateTime(*given.now)
+                    : static_cast<int64_t>(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
         {
             auto store = Engine::Storage::Open(Engine::DesktopPlatform::XdgDataFolder(given.dataDir));
             h.store = store->SnapshotBytes();

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "host/DesktopHostSettings.h"
 
 namespace Torvella {
 
@@ -19,6 +20,7 @@ Options:
   --data-dir DIR         where settings and saves live (default: $XDG_DATA_HOME/torvella)
   --headless             no window; frames step a fixed time as fast as the machine allows
   --realtime             with --headless, pace frames at the wall clock
+  --fixed-step           with a window, every frame steps 1/fps of game time (a script plays the same on a busy machine)
   --seed N               seed every random choice (same seed + same input = same game)
   --now DATE-TIME        set the wall clock, e.g. 2026-12-23T09:30:00 (local) or ...Z (UTC)
   --frames N             run N frames, then quit cleanly
@@ -26,7 +28,7 @@ Options:
   --log-level L          info, warning or error (default info)
   --dump-saves           print every stored setting and save value as JSON, then exit
   --autoplay N           a bot plays N runs (of the --level when one is given), one JSON line per run
-  --script FILE          timed input lines: "1.25 tap", "3.0 key Escape", "4.5 screenshot out.png", "9.0 quit"
+  --script FILE          timed input lines: "1.25 tap", "2 tap X Y", "3.0 key Escape", "4.5 screenshot out.png", "9.0 quit"
   --screenshot FILE      render, save a PNG at --at SECONDS (default 1), then quit
   --at SECONDS           when --screenshot is taken
   --window WxH           window size (default 540x960)
@@ -39,6 +41,11 @@ Options:
   --icon DIR             render the game's icon (torvella-16.png ... torvella-256.png) into DIR, then quit
   --record FILE          write a replay of this game (options, seed, clock, store, every input) for a bug report
   --replay FILE          play a replay back; --screenshot/--at, --data-dir, --headless and --stats still apply
+  --autoplay-watch       the bot watches the revive video instead of refusing the offer
+  --host-answer CMD:RULES  how the desktop host answers command CMD: after=MS, twice, times=N,
+                         flag=0|1, malformed, code=N, never (e.g. 6:after=1500,flag=0); repeatable
+  --host-settings FILE   such rules as JSON: {"6": {"afterMs": 1500, "flag": "0"}}
+  --host-log FILE        write the desktop host's JSON lines (commands, answers) to FILE
 )";
 }
 
@@ -126,6 +133,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
             o.headless = true;
         else if (a == "--realtime")
             o.realtime = true;
+        else if (a == "--fixed-step")
+            o.fixedStep = true;
         else if (a == "--dump-saves")
             o.dumpSaves = true;
         else if (a == "--fullscreen")
@@ -134,6 +143,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
             o.stats = true;
         else if (a == "--mute")
             o.mute = true;
+        else if (a == "--autoplay-watch")
+            o.autoplayWatch = true;
         else if (a == "--data-dir") {
             if (!value(v) || v.empty()) return bad("a folder");
             o.dataDir = v;
@@ -182,6 +193,17 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
         } else if (a == "--icon") {
             if (!value(v) || v.empty()) return bad("a folder");
             o.iconDir = v;
+        } else if (a == "--host-answer") {
+            if (!value(v) || v.empty()) return bad("a rule like 6:after=1500,flag=0");
+            DesktopHostSettings check;
+            if (auto error = check.AddOption(v)) return "torvella: " + *error;
+            o.hostAnswers.push_back(v);
+        } else if (a == "--host-settings") {
+            if (!value(v) || v.empty()) return bad("a file");
+            o.hostSettings = v;
+        } else if (a == "--host-log") {
+            if (!value(v) || v.empty()) return bad("a file");
+            o.hostLog = v;
         } else if (a == "--level") {
             if (!value(v) || v.find(':') == std::string::npos) return bad("CATEGORY:LEVEL");
             o.level = v;

@@ -24,15 +24,20 @@ struct Options {
     int windowWidth = 540, windowHeight = 960;
     bool fullscreen = false;
     bool realtime = false;
+    bool fixedStep = false;  // with a window, every frame steps 1/fps of game time
     std::string cohort;
     std::string level;  // CATEGORY:LEVEL
     bool stats = false;
     bool mute = false;
-    int towerBlocks = 0;  // 0: the authored endless tower height
-    std::string iconDir;  // render the game's icon at the icon theme's sizes into this folder
-    std::string record;   // write a replay of this game to this file
-    std::string replay;   // play this replay back
-    std::vector<std::string> args;  // the command line as given
+    int towerBlocks = 0;                   // 0: the authored endless tower height
+    std::string iconDir;                   // render the game's icon at the icon theme's sizes into this folder
+    std::string record;                    // write a replay of this game to this file
+    std::string replay;                    // play this replay back
+    std::vector<std::string> args;         // the command line as given
+    bool autoplayWatch = false;            // the bot watches revive videos instead of refusing
+    std::vector<std::string> hostAnswers;  // "CMD:RULE,..." for the desktop host, in order
+    std::string hostSettings;              // a file of such rules
+    std::string hostLog;                   // where the desktop host's JSON lines go
 };
 
 // Returns an error message, or nothing when the line was understood.

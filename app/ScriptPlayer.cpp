@@ -34,9 +34,15 @@ std::optional<std::string> ScriptPlayer::Parse(const std::string& text, const st
             return "torvella: " + name + ":" + std::to_string(number) + ": " + why;
         };
         if (!(words >> a.at) || a.at < 0) return fail("expected seconds since launch, then an action");
-        if (!(words >> verb)) return fail("expected an action (tap, key NAME, screenshot FILE, quit)");
+        if (!(words >> verb)) return fail("expected an action (tap, tap X Y, key NAME, screenshot FILE, quit)");
         if (verb == "tap") {
             a.kind = Action::Kind::Tap;
+            float x = 0, y = 0;
+            if (words >> x) {
+                if (!(words >> y) || x < 0 || y < 0) return fail("a tap at a place needs window pixels: tap X Y");
+                a.placed = true;
+                a.position = {x, y};
+            }
         } else if (verb == "key") {
             a.kind = Action::Kind::Key;
             if (!(words >> a.argument) || Engine::KeyFromName(a.argument) == Engine::Key::Unknown)
@@ -63,17 +69,18 @@ ScriptPlayer::Due ScriptPlayer::Feed(Engine::Input& input, double frameEnd) {
     // Releases of last frame's presses come first, so a press is seen as one tap.
     for (const auto& k : pendingRelease_) input.FeedKey(Engine::KeyFromName(k), false);
     pendingRelease_.clear();
-    glm::vec2 centre = input.screenSize() * 0.5f;
+    const glm::vec2 centre = input.screenSize() * 0.5f;
     if (pointerPressed_) {
-        input.FeedPointer(centre, false);
+        input.FeedPointer(pressedAt_, false);
         pointerPressed_ = false;
     }
     while (next_ < actions_.size() && actions_[next_].at <= frameEnd + 1e-9) {
         const Action& a = actions_[next_++];
         switch (a.kind) {
             case Action::Kind::Tap:
-                if (pointerPressed_) input.FeedPointer(centre, false);
-                input.FeedPointer(centre, true);
+                if (pointerPressed_) input.FeedPointer(pressedAt_, false);
+                pressedAt_ = a.placed ? a.position : centre;
+                input.FeedPointer(pressedAt_, true);
                 pointerPressed_ = true;
                 break;
             case Action::Kind::Key:

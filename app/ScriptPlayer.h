@@ -1,4 +1,5 @@
 #pragma once
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@ namespace Torvella {
 
 // Timed input from a file, one action a line, seconds since launch first:
 //   1.25 tap
+//   2.0 tap 270 700        (at window pixels x y; without them, the middle of the window)
 //   3.0 key Escape
 //   4.5 screenshot out.png
 //   9.0 quit
@@ -21,6 +23,8 @@ public:
         double at = 0;
         enum class Kind { Tap, Key, Screenshot, Quit } kind = Kind::Tap;
         std::string argument;  // key name or file
+        bool placed = false;   // a tap at `position` rather than the middle
+        glm::vec2 position{0.0f};
         int line = 0;
     };
 
@@ -43,6 +47,7 @@ private:
     size_t next_ = 0;
     std::vector<std::string> pendingRelease_;  // keys pressed last frame, released now
     bool pointerPressed_ = false;
+    glm::vec2 pressedAt_{0.0f};
 };
 
 }  // namespace Torvella

@@ -9,6 +9,9 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/Storage.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiBuilder.h"
+#include "game/ReviveSetup.h"
 #include "game/StatsSetup.h"
 #include "game/audio/AudioBootstrap.h"
 #include "game/audio/AudioSceneObjects.h"
@@ -17,6 +20,7 @@
 #include "game/gameplay/ScoreIndicatorSetup.h"
 #include "game/level_manager/LevelsSetup.h"
 #include "game/ui/Menus.h"
+#include "host/AdsBridgeSetup.h"
 
 namespace Zentrova::Torvella {
 
@@ -54,6 +58,8 @@ Game::Game(Engine::Platform& platform, GameOptions options)
 
     if (options.beforeBuild) options.beforeBuild(scene);
 
+    // The host's answers reach the game through the bridge, so it listens from the start.
+    BuildAdsBridge(scene);
     BuildGameScene(scene, options);
     levelError_ = BuildLevels(scene, options.level);
     BuildStatsAndCurrency(scene);
@@ -69,6 +75,9 @@ Game::Game(Engine::Platform& platform, GameOptions options)
     Audio::CreateAudioObjects(scene);
     // After the audio objects: the settings switches bind to the mixer groups.
     menus_ = UI::BuildMenus(scene);
+    // Over the menus, on their canvas (or one of its own when the menus are missing).
+    Engine::Canvas* canvas = menus_.canvas ? menus_.canvas : Engine::UiBuilder::CreateCanvas(scene, "Revive", 20);
+    BuildRevive(scene, canvas->transform());
 }
 
 Game::~Game() {

@@ -382,6 +382,7 @@ void BuildGameScene(Engine::Scene& scene, const GameSetup& setup) {
         Engine::GameObject* botObject = scene.CreateObject("Autoplay");
         auto* bot = botObject->AddComponent<Gameplay::AutoplayBot>();
         bot->runs = setup.autoplayRuns;
+        bot->watchRevive = setup.autoplayWatchesVideos;
         bot->printLine = setup.printLine;
         bot->requestQuit = setup.requestQuit;
     }

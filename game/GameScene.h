@@ -11,6 +11,7 @@ namespace Zentrova::Torvella {
 // What the program asks of the game scene.
 struct GameSetup {
     int autoplayRuns = 0;
+    bool autoplayWatchesVideos = false;  // the bot watches the revive video instead of refusing
     std::string level;
     std::function<void()> requestQuit;
     std::function<void(const std::string&)> printLine;

@@ -6,10 +6,11 @@ set -euo pipefail
 TORVELLA_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libglm-dev libstb-dev libbullet-dev
-  libopenal-dev libsqlite3-dev nlohmann-json3-dev
+  libopenal-dev libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libfuzzer-14-dev
   xvfb xauth libgl1-mesa-dri dpkg-dev
+  python3 openssl
   fonts-wqy-microhei fonts-dejavu-core fonts-comfortaa
 )
 

@@ -94,6 +94,15 @@ std::string DesktopPlatform::DeviceLanguage() {
     return {};
 }
 
+std::string DesktopPlatform::Endpoint(std::string_view service) {
+    std::string name = "TORVELLA_";
+    for (char c : service) {
+        if (c == '-' || c == ' ') c = '_';
+        name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    return EnvText((name + "_URL").c_str());
+}
+
 bool DesktopPlatform::SoundOutputLikely() {
     // An explicit driver choice, a sound server socket, or a sound card's playback device.
     if (std::getenv("ALSOFT_DRIVERS") || std::getenv("ALSOFT_CONF") || std::getenv("PULSE_SERVER")) return true;

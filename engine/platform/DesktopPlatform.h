@@ -32,6 +32,8 @@ public:
     bool OpenUrl(std::string_view url) override;
     std::string DeviceLanguage() override;
     bool SoundOutputLikely() override;
+    // TORVELLA_<SERVICE>_URL ("switch-state": TORVELLA_SWITCH_STATE_URL).
+    std::string Endpoint(std::string_view service) override;
 
     void SetPublisher(std::unique_ptr<Publisher> publisher);
     void SetHost(std::unique_ptr<HostBridge> host);

@@ -8,6 +8,8 @@
 
 namespace Engine {
 
+class Scene;
+
 // The native host's side of the game: the game sends it text messages (the ads commands)
 // and it answers through a listener, which it calls on its own thread. A phone fills
 // this by the host activity; the desktop by a host of our own.
@@ -20,6 +22,10 @@ public:
     // The one listener; an empty one stops listening. The host may call the listener it
     // had until SetListener returns, never after.
     virtual void SetListener(Listener listener) = 0;
+    // A host that shows its own pages in the game's window (the desktop's ads and privacy
+    // page) puts the part that draws them into the scene here; the platform calls it
+    // when it is attached to a scene. Most hosts draw nothing of their own.
+    virtual void JoinScene(Scene& scene) { (void)scene; }
 };
 
 // No host: messages are recorded and never answered.

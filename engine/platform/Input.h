@@ -28,9 +28,9 @@ public:
     };
 
     // Queries.
-    bool GetKeyDown(Key k) const { return down_.count(k) > 0; }
-    bool GetKey(Key k) const { return held_.count(k) > 0; }
-    bool GetKeyUp(Key k) const { return up_.count(k) > 0; }
+    bool GetKeyDown(Key k) const { return !keysBlocked_ && down_.count(k) > 0; }
+    bool GetKey(Key k) const { return !keysBlocked_ && held_.count(k) > 0; }
+    bool GetKeyUp(Key k) const { return !keysBlocked_ && up_.count(k) > 0; }
     // Back is Escape or the platform's back key.
     bool BackPressed() const { return GetKeyDown(Key::Escape) || GetKeyDown(Key::Back); }
     bool GetMouseButtonDown(int button) const { return button == 0 && pointerDown_; }
@@ -70,6 +70,10 @@ public:
         drawable_ = drawableSize;
     }
     bool quitRequested() const { return quit_; }
+    // While a page drawn over the game takes the input (a host's ad), key presses reach
+    // nobody; the pointer still reaches the interface, whose topmost element takes it.
+    void SetKeysBlocked(bool blocked) { keysBlocked_ = blocked; }
+    bool keysBlocked() const { return keysBlocked_; }
 
     // Start of a frame: events fed since the last frame become this frame's.
     void OnInput() override;
@@ -82,6 +86,7 @@ private:
     std::vector<Touch> touches_, nextTouches_;
     glm::vec2 screen_{540, 960}, drawable_{540, 960};
     bool quit_ = false;
+    bool keysBlocked_ = false;
 };
 
 }  // namespace Engine

@@ -43,4 +43,10 @@ std::string NullPlatform::DeviceLanguage() {
     return language;
 }
 
+std::string NullPlatform::Endpoint(std::string_view service) {
+    calls_.push_back("Endpoint");
+    auto found = endpoints.find(service);
+    return found == endpoints.end() ? std::string() : found->second;
+}
+
 }  // namespace Engine

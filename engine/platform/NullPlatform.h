@@ -1,4 +1,6 @@
 #pragma once
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,13 +25,17 @@ public:
     ContentSource& Content() override;
     Haptics& HapticFeedback() override;
     Publisher& PublisherServices() override;
-    HostBridge& Host() override { return host_; }
+    // The recording host, unless a test gave another (SetHost).
+    HostBridge& Host() override { return other_ ? *other_ : static_cast<HostBridge&>(host_); }
     bool OpenUrl(std::string_view url) override;
     std::string DeviceLanguage() override;
     bool SoundOutputLikely() override { return false; }
+    std::string Endpoint(std::string_view service) override;
 
     MemoryContentSource& memoryContent() { return content_; }
     NullHostBridge& nullHost() { return host_; }
+    // A host of the test's (the desktop host with its rules); null: the recording one.
+    void SetHost(std::shared_ptr<HostBridge> host) { other_ = std::move(host); }
     const std::vector<std::string>& HapticRequests() const { return haptics_.requests; }
     const std::vector<std::string>& OpenedUrls() const { return urls_; }
     // Names of the platform calls made, in order ("DataFolder", "Content", ...).
@@ -40,6 +46,8 @@ public:
     // Where the store lives; none keeps it in memory. A test that relaunches the game
     // on one store gives both launches the same folder.
     std::optional<std::filesystem::path> dataFolder;
+    // Configured web services by name; none unless a test sets one.
+    std::map<std::string, std::string, std::less<>> endpoints;
 
 private:
     struct RecordingHaptics : Haptics {
@@ -61,6 +69,7 @@ private:
     RecordingHaptics haptics_;
     CohortPublisher publisher_{*this};
     NullHostBridge host_;
+    std::shared_ptr<HostBridge> other_;
     std::vector<std::string> urls_;
     std::vector<std::string> calls_;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/ContentSource.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/HostBridge.h"
 
 namespace Engine {
 
@@ -10,6 +11,7 @@ void Platform::Attach(Scene& scene) {
     scene.services().Provide<Platform>(this, nullptr);
     scene.services().Provide<ContentSource>(&Content(), nullptr);
     if (!scene.GetSystem<Lifecycle>()) scene.AddSystem<Lifecycle>(lifecycle_);
+    Host().JoinScene(scene);
 }
 
 }  // namespace Engine

@@ -39,6 +39,14 @@ public:
     // Whether a sound output is worth asking for (a machine without one makes the sound
     // drivers print to the console).
     virtual bool SoundOutputLikely() { return true; }
+    // The address of a web service this installation is configured to use ("switch-state":
+    // the publisher's feature switches); empty when none is configured, and then the
+    // feature that needs it stays off. A phone reads its build configuration; the desktop
+    // its environment.
+    virtual std::string Endpoint(std::string_view service) {
+        (void)service;
+        return {};
+    }
 
     // Lifecycle events (focus, background, surface, memory), posted by the platform from
     // any thread and delivered to the scene at the start of its next frame.

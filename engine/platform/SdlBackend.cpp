@@ -81,6 +81,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
     b->impl_ = std::make_unique<Impl>();
     b->impl_->ownsVideo = true;
     b->fps_ = std::max(options.fps, 0);
+    b->fixedStep_ = options.fixedStep;
 
     int w = options.width > 0 ? options.width : 540;
     int h = options.height > 0 ? options.height : 960;
@@ -276,6 +277,7 @@ double SdlBackend::NextFrameTime() {
     double now = NowSeconds();
     double dt = lastFrame_ > 0 ? now - lastFrame_ : (fps_ > 0 ? 1.0 / fps_ : 1.0 / 60.0);
     lastFrame_ = now;
+    if (fixedStep_) return fps_ > 0 ? 1.0 / fps_ : 1.0 / 60.0;
     // A stall (dragging the window, a breakpoint) must not become one huge step.
     return std::clamp(dt, 1e-4, 0.1);
 }

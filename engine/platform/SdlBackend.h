@@ -27,6 +27,9 @@ public:
         // Keep a copy of each frame as it is presented, so SaveScreenshot also
         // works after EndFrame (costs one framebuffer copy per frame).
         bool captureFrames = false;
+        // Every frame is 1/fps of game time whatever the wall clock says, so a scripted run
+        // plays the same on a busy machine (recordings, tests).
+        bool fixedStep = false;
         std::string title = "Torvella";
     };
 
@@ -70,6 +73,7 @@ private:
     int msaa_ = 0;
     bool vsync_ = false;
     int fps_ = 60;
+    bool fixedStep_ = false;
     bool captureFrames_ = false;
     bool captured_ = false;
     double lastFrame_ = 0;

@@ -23,8 +23,13 @@ void ButtonClickSpamPrevention::Block() {
 
 void ButtonClickSpamPrevention::OnClick() {
     Block();
-    CancelInvoke("SetInteractable");
-    Invoke("SetInteractable", clickIgnoreDuration, [this] { SetInteractable(); });
+    StopRoutine(release_);
+    release_ = StartRoutine(ReleaseLater());
+}
+
+Engine::Routine ButtonClickSpamPrevention::ReleaseLater() {
+    co_await Engine::WaitRealSeconds(clickIgnoreDuration);
+    SetInteractable();
 }
 
 void ButtonClickSpamPrevention::SetInteractable() {
@@ -32,6 +37,6 @@ void ButtonClickSpamPrevention::SetInteractable() {
 }
 
 void ButtonClickSpamPrevention::OnDisable() {
+    // Its routines stop with it; on again it takes taps at once.
     Block();
-    CancelInvoke("SetInteractable");
 }

@@ -326,9 +326,21 @@ void AutoplayBot::LateUpdate() {
         targetIdx_ = tappedIdx_ = -1;
     }
 
+    if (IRevive* revive = GameplayLinks::revive; revive && revive->IsOfferOpen()) {
+        if (!watchRevive)
+            revive->RefuseOffer();
+        else if (revive->CanWatchVideo())
+            revive->WatchVideo();
+        return;
+    }
     Player* player = Player::Instance;
     ChunksManager* spawner = ChunksManager::instance;
     if (!player || !spawner || !player->canUpdate) return;
+    // After a revive the blocks wait; a tap now would be spent on a jump that lands nowhere.
+    if (player->IsWaitingAfterRevive()) {
+        targetIdx_ = tappedIdx_ = -1;
+        return;
+    }
     const int idx = NextTarget();
     if (idx < 0) return;
     if (idx != targetIdx_) ChooseAim(idx);

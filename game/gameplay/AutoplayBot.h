@@ -53,6 +53,8 @@ public:
     int safeBlocks = 10;
     float missChancePerBlock = 0.0025f;
     float earlyChance = 0.15f;
+    // A revive offer is refused at once, or (when set) its video is watched.
+    bool watchRevive = false;
 
     const std::vector<Run>& played() const { return played_; }
     int runsStarted() const { return started_; }

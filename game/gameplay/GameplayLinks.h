@@ -141,6 +141,12 @@ public:
     virtual ~IRevive() = default;
     // Whether an offer can be made now; without a revive feature the run ends.
     virtual bool CanOfferRevive() const = 0;
+    // The offer on screen, as the autoplay bot plays it.
+    virtual bool IsOfferOpen() const { return false; }
+    // Open, past its first unresponsive moment and not waiting for a video.
+    virtual bool CanWatchVideo() const { return false; }
+    virtual void WatchVideo() {}
+    virtual void RefuseOffer() {}
 };
 
 // The in-run score markers.

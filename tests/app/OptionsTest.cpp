@@ -37,6 +37,10 @@ TEST(OptionsTest, BadLinesAreOneLineErrors) {
         {"--log-level", "loud"},
         {"--fps", "0"},
         {"--level", "Standard"},
+        {"--host-answer", "6"},
+        {"--host-answer", "6:sometimes"},
+        {"--host-answer", "6:after=-5"},
+        {"--host-settings"},
     };
     for (const auto& args : bad) {
         Options o;
@@ -75,6 +79,38 @@ TEST(ScriptPlayerTest, ParsesAndFeedsOnTime) {
     EXPECT_FALSE(due.quit);
     due = script.Feed(input, 9.0);
     EXPECT_TRUE(due.quit);
+}
+
+TEST(OptionsTest, DesktopHostAndBotOptions) {
+    Options o;
+    ASSERT_FALSE(ParseOptions({"--autoplay-watch", "--host-answer", "6:after=1500,flag=0", "--host-answer", "7:never",
+                               "--host-settings", "rules.json", "--host-log", "host.log"},
+                              o));
+    EXPECT_TRUE(o.autoplayWatch);
+    EXPECT_EQ(o.hostAnswers, (std::vector<std::string>{"6:after=1500,flag=0", "7:never"}));
+    EXPECT_EQ(o.hostSettings, "rules.json");
+    EXPECT_EQ(o.hostLog, "host.log");
+}
+
+// A tap at a place presses and releases there, not in the middle.
+TEST(ScriptPlayerTest, ATapAtAPlace) {
+    Torvella::ScriptPlayer script;
+    ASSERT_FALSE(script.Parse("1 tap 100 700\n2 tap\n", "s"));
+    Engine::Input input;
+    input.SetScreenSize({540, 960}, {540, 960});
+    script.Feed(input, 1.0);
+    input.OnInput();
+    EXPECT_TRUE(input.TapThisFrame());
+    EXPECT_EQ(input.mousePosition(), glm::vec2(100, 700));
+    script.Feed(input, 1.5);
+    input.OnInput();
+    EXPECT_TRUE(input.GetMouseButtonUp(0));
+    EXPECT_EQ(input.mousePosition(), glm::vec2(100, 700));
+    script.Feed(input, 2.0);
+    input.OnInput();
+    EXPECT_EQ(input.mousePosition(), glm::vec2(270, 480));
+    EXPECT_TRUE(script.Parse("1 tap 100\n", "one"));
+    EXPECT_TRUE(script.Parse("1 tap -3 5\n", "neg"));
 }
 
 TEST(ScriptPlayerTest, ErrorsNameFileAndLine) {

@@ -2,6 +2,7 @@
 #include <stb_image.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,10 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 struct Dir {
-    Dir() : path(fs::temp_directory_path() / ("torvella-replay-test-" + std::to_string(getpid()) + "-" +
-                                               std::to_string(reinterpret_cast<uintptr_t>(this)))) {
+    Dir()
+        : path(fs::temp_directory_path() / ("torvella-replay-test-" + std::to_string(getpid()) + "-" +
+                                            std::to_string(reinterpret_cast<uintptr_t>(this)))) {
         fs::remove_all(path);
         fs::create_directories(path);
     }
@@ -26,10 +27,10 @@ struct Dir {
 };
 
 // A player's few seconds: the run started from the main menu by key, taps early, late
-// and in a burst, then quit.
+// and in a burst, then time for the revive offer after the death to run out before the quit.
 void WriteScript(const fs::path& file) {
     std::ofstream(file) << "2.0 key LeftShift\n3.1 tap\n3.15 tap\n4.0 tap\n4.9 tap\n6.3 tap\n7.0 tap\n7.4 tap\n"
-                           "10.0 quit\n";
+                           "20.0 quit\n";
 }
 
 nlohmann::json Dump(const fs::path& data) {
@@ -39,26 +40,32 @@ nlohmann::json Dump(const fs::path& data) {
 }
 
 // A replay of a played game, on a store that already held a previous game's records,
-// ends with the same records; the store it starts from is the recorded one, not the
-// folder's.
+// ends with the same records, whenever the host's thread answers; the store it starts
+// from is the recorded one, not the folder's.
 TEST(Replay, PlaysBackToTheSameRecordsFromTheRecordedStore) {
     Dir dir;
     WriteScript(dir.path / "script.txt");
     const fs::path played = dir.path / "played", replayed = dir.path / "replayed";
     // A game before: the recording must carry its store along.
-    ASSERT_EQ(ProgramSupport::Run({"--headless", "--autoplay", "1", "--seed", "9", "--data-dir", played.string()}, dir.path / "0.txt")
+    ASSERT_EQ(ProgramSupport::Run({"--headless", "--autoplay", "1", "--seed", "9", "--data-dir", played.string()},
+                                  dir.path / "0.txt")
                   .code,
               0);
-    auto recorded = ProgramSupport::Run({"--headless", "--script", (dir.path / "script.txt").string(), "--data-dir", played.string(),
-                         "--record", (dir.path / "game.replay").string()},
-                        dir.path / "1.txt");
+    // The host answers the end of run's advert after real time, so the frame its answer
+    // reaches the game depends on the machine: the replay must take it from the file.
+    auto recorded = ProgramSupport::Run(
+        {"--headless", "--script", (dir.path / "script.txt").string(), "--data-dir", played.string(), "--host-answer",
+         "6:after=250", "--record", (dir.path / "game.replay").string()},
+        dir.path / "1.txt");
     ASSERT_EQ(recorded.code, 0) << recorded.out;
     // The replayed folder starts with something else in it.
-    ASSERT_EQ(ProgramSupport::Run({"--headless", "--autoplay", "2", "--seed", "1", "--data-dir", replayed.string()}, dir.path / "2.txt")
+    ASSERT_EQ(ProgramSupport::Run({"--headless", "--autoplay", "2", "--seed", "1", "--data-dir", replayed.string()},
+                                  dir.path / "2.txt")
                   .code,
               0);
-    auto replay = ProgramSupport::Run({"--headless", "--replay", (dir.path / "game.replay").string(), "--data-dir", replayed.string()},
-                      dir.path / "3.txt");
+    auto replay = ProgramSupport::Run(
+        {"--headless", "--replay", (dir.path / "game.replay").string(), "--data-dir", replayed.string()},
+        dir.path / "3.txt");
     ASSERT_EQ(replay.code, 0) << replay.out;
     const nlohmann::json a = Dump(played), b = Dump(replayed);
     ASSERT_TRUE(a.contains("settings"));
@@ -74,12 +81,15 @@ TEST(Replay, ADamagedReplayIsOneLineAndExitCode2) {
         {"cut short", "{\"replay\":1,\"args\":[],\"seed\":1,\"now\":0,\"store\":\"\"}\n{\"f\":0,\"dt\":0.016}\n"},
         {"a bad event",
          "{\"replay\":1,\"args\":[],\"seed\":1,\"now\":0,\"store\":\"\"}\n{\"f\":0,\"in\":[[9]]}\n{\"end\":1}\n"},
+        {"a host answer that is not text",
+         "{\"replay\":1,\"args\":[],\"seed\":1,\"now\":0,\"store\":\"\"}\n{\"f\":0,\"host\":[7]}\n{\"end\":1}\n"},
         {"a bad store", "{\"replay\":1,\"args\":[],\"seed\":1,\"now\":0,\"store\":\"!!\"}\n{\"end\":1}\n"},
     };
     for (const auto& [what, text] : cases) {
         SCOPED_TRACE(what);
         std::ofstream(dir.path / "bad.replay") << text;
-        auto r = ProgramSupport::Run({"--headless", "--replay", (dir.path / "bad.replay").string()}, dir.path / "out.txt");
+        auto r =
+            ProgramSupport::Run({"--headless", "--replay", (dir.path / "bad.replay").string()}, dir.path / "out.txt");
         EXPECT_EQ(r.code, 2);
         EXPECT_NE(r.out.find("torvella: --replay"), std::string::npos) << r.out;
     }
@@ -120,21 +130,28 @@ TEST(ScreenshotReplay, TheSameLastFrameInEveryBuild) {
                             (dir.path / "played.png").string(), "--at", "6.5"},
                            dir.path / "1.txt"),
               0);
+    // The other build counts only when it is built from these sources (not left over).
+    fs::file_time_type newestSource{};
+    for (const char* folder : {"engine", "framework", "host", "modules", "game", "app", "content"})
+        for (const auto& e : fs::recursive_directory_iterator(fs::path(TORVELLA_SOURCE_DIR) / folder))
+            if (e.is_regular_file()) newestSource = std::max(newestSource, e.last_write_time());
     std::vector<std::string> binaries{self};
     for (const char* build : {"default", "asan"}) {
         const fs::path other = fs::path(TORVELLA_SOURCE_DIR) / "build" / build / "torvella";
-        if (fs::exists(other) && fs::canonical(other) != fs::canonical(self)) binaries.push_back(other.string());
+        if (fs::exists(other) && fs::canonical(other) != fs::canonical(self) &&
+            fs::last_write_time(other) >= newestSource)
+            binaries.push_back(other.string());
     }
     const auto played = Pixels(dir.path / "played.png");
     ASSERT_FALSE(played.empty());
     for (size_t i = 0; i < binaries.size(); ++i) {
         SCOPED_TRACE(binaries[i]);
         const fs::path shot = dir.path / ("replayed" + std::to_string(i) + ".png");
-        ASSERT_EQ(RunUnderXvfb(binaries[i],
-                               {"--replay", (dir.path / "game.replay").string(), "--data-dir",
-                                (dir.path / ("b" + std::to_string(i))).string(), "--screenshot", shot.string(), "--at",
-                                "6.5"},
-                               dir.path / ("2_" + std::to_string(i) + ".txt")),
+        ASSERT_EQ(RunUnderXvfb(
+                      binaries[i],
+                      {"--replay", (dir.path / "game.replay").string(), "--data-dir",
+                       (dir.path / ("b" + std::to_string(i))).string(), "--screenshot", shot.string(), "--at", "6.5"},
+                      dir.path / ("2_" + std::to_string(i) + ".txt")),
                   0);
         const auto replayed = Pixels(shot);
         ASSERT_EQ(replayed.size(), played.size());

@@ -29,12 +29,16 @@ public:
         std::optional<std::filesystem::path> dataFolder;
         // Edits the content (a copy of content/ in memory) before the game is built.
         std::function<void(Engine::MemoryContentSource&)> content;
+        // The native host the game talks to; none: the platform's recording host, which
+        // never answers unless the test answers through it.
+        std::shared_ptr<Engine::HostBridge> host;
     };
 
     explicit GameHarness(Setup setup = {}, std::function<void(Engine::Scene&)> beforeBuild = {})
         : platform_(std::make_unique<Engine::NullPlatform>()) {
         platform_->cohort = setup.cohort;
         platform_->dataFolder = setup.dataFolder;
+        if (setup.host) platform_->SetHost(setup.host);
         if (setup.content) setup.content(platform_->memoryContent());
         if (!setup.printLine) setup.printLine = [this](const std::string& l) { lines.push_back(l); };
         if (!setup.requestQuit) setup.requestQuit = [this] { quitRequested = true; };

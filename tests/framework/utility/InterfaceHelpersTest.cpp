@@ -154,6 +154,12 @@ TEST(ButtonClickSpamPrevention, IgnoresASecondTapWithinItsPause) {
     object->SetActive(true);
     button->Press();
     EXPECT_EQ(taps, 3);
+
+    // A paused game (time scale 0) gets the button back after the same real time.
+    f.scene.time().SetTimeScale(0.0f);
+    f.Run(0.4);
+    button->Press();
+    EXPECT_EQ(taps, 4);
 }
 
 TEST(AutoDeactivateObject, HidesItsObjectAfterItsTimeEachTimeItIsShown) {
