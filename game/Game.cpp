@@ -15,6 +15,7 @@
 #include "game/StatsSetup.h"
 #include "game/audio/AudioBootstrap.h"
 #include "game/audio/AudioSceneObjects.h"
+#include "game/characters/CharacterScreens.h"
 #include "game/characters/CharactersSetup.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/ScoreIndicatorSetup.h"
@@ -78,6 +79,7 @@ Game::Game(Engine::Platform& platform, GameOptions options)
     // Over the menus, on their canvas (or one of its own when the menus are missing).
     Engine::Canvas* canvas = menus_.canvas ? menus_.canvas : Engine::UiBuilder::CreateCanvas(scene, "Revive", 20);
     BuildRevive(scene, canvas->transform());
+    BuildCharacterScreens(scene, canvas->transform());
 }
 
 Game::~Game() {
