@@ -4,10 +4,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneService.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiBuilder.h"
 #include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/themes/ThemeBuilder.h"
 #include "modules/character/CharacterItem.h"
+#include "modules/character/CharacterSelect.h"
 #include "modules/character/CharacterUnlockMachine.h"
 #include "modules/character/ICharacterStage.h"
 
@@ -62,7 +67,26 @@ protected:
 
 void BuildCharacterScreens(Engine::Scene& scene, Engine::Transform& canvas) {
     scene.CreateObject("CharacterStage")->AddComponent<CharacterStage>();
+    auto* select = Module::Character::CharacterSelect::Create(scene, canvas);
     Module::Character::CharacterUnlockMachine::Create(scene, canvas);
+    // The carousel's way in: a control on the main menu, beside its start.
+    Engine::GameObject* front = scene.Find("FrontMenu");
+    Engine::Transform* menu = front ? front->transform().Find("Content") : nullptr;
+    if (!menu) return;
+    Engine::Weak<Module::Character::CharacterSelect> weak(select);
+    Engine::Button* open = Engine::UiBuilder::CreateButton(
+        *menu, "CharacterSelectOpen", "FIGURES",
+        [weak] {
+            if (Gameplay::IScreens* s = Gameplay::GameplayLinks::screens) s->CloseMainMenu();
+            if (auto* c = weak.Get()) c->OpenMenu();
+        },
+        {1, 1, 1, 0.94f}, 50);
+    open->rectTransform()->SetAnchorPreset(Engine::AnchorPreset::BottomCenter);
+    open->rectTransform()->SetAnchoredPosition({0, 150}).SetSizeDelta({380, 110});
+    if (auto* label = open->gameObject().GetComponentInChildren<Engine::Text>()) {
+        label->SetColor({0.16f, 0.18f, 0.3f, 1});
+        label->SetFontSize(48);
+    }
 }
 
 }  // namespace Zentrova::Torvella

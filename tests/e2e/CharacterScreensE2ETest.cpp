@@ -2,8 +2,12 @@
 
 #include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
+#include "framework/stats/Stat.h"
+#include "framework/stats/StatManager.h"
 #include "game/themes/ThemeBuilder.h"
 #include "modules/character/CharacterManager.h"
+#include "modules/character/CharacterSelect.h"
+#include "modules/character/CharacterSelection.h"
 #include "modules/character/CharacterUnlockMachine.h"
 #include "support/GameHarness.h"
 
@@ -62,6 +66,53 @@ TEST(CharacterScreensE2E, TheEndOfRunUnlockClosesIntoTheMainMenu) {
         // And the game goes on from there.
         EXPECT_TRUE(game.StartRunFromMenu());
     }
+}
+
+// The carousel from the main menu: coins seeded, a random unlock bought, shown by the
+// overlay, the row turning to the new figure; a second press within the lock buys
+// nothing; back in the main menu the figure the row stopped on stands on the tower.
+TEST(CharacterScreensE2E, ACoinBoughtUnlockFromTheCarouselEndsInTheMainMenu) {
+    GameHarness::Setup setup;
+    setup.cohort = "Currency";
+    GameHarness game(setup);
+    game.Frame(2);
+    Engine::Scene::CurrentScope scope(game.scene());
+    Zentrova::Framework::Events::GameEventManager::Instance().Notify(
+        Zentrova::Framework::Events::EventNames::UpdateCurrency, {5000, Zentrova::Framework::Stats::Stat::RewardCode});
+    auto coins = [] {
+        return Zentrova::Framework::Stats::StatManager::Instance()->GetStatValue("TotalCurrency").GetInt();
+    };
+    auto* manager = CharacterManager::Instance();
+    const int price = manager->CharacterBuyCost;
+    const int before = coins(), unlocked = manager->GetUnlockedCount(true);
+    ASSERT_TRUE(game.RunUntil(MenuOpen, 60 * 5));
+    ASSERT_TRUE(game.TapElement("CharacterSelectOpen"));
+    game.Frame(2);
+    auto* select = Zentrova::Module::Character::CharacterSelect::instance.get();
+    ASSERT_TRUE(select && select->isOn);
+    ASSERT_TRUE(game.TapElement("CharacterBuy"));
+    game.Frame(2);
+    CharacterUnlockMachine* machine = CharacterUnlockMachine::instance;
+    ASSERT_TRUE(machine->IsPresenting());
+    game.Tap();  // early: the reel goes on
+    game.Frame(2);
+    EXPECT_TRUE(machine->IsPresenting());
+    EXPECT_EQ(coins(), before - price);
+    EXPECT_EQ(manager->GetUnlockedCount(true), unlocked + 1);
+    auto won = manager->UnlockedCharacter;
+    ASSERT_TRUE(game.RunUntil([&] { return !machine->IsPresenting(); }, 60 * 15));
+    ASSERT_TRUE(game.RunUntil([&] { return select->GetCurrentCharacterItem() == won; }, 60 * 3));
+    game.Frame(30);
+    EXPECT_EQ(select->selectedCharacter, won);
+    EXPECT_TRUE(game.TapElement("CharacterSelectBack"));
+    ASSERT_TRUE(game.RunUntil(MenuOpen, 60 * 5));
+    EXPECT_FALSE(select->isOn);
+    EXPECT_EQ(Zentrova::Module::Character::CharacterSelection::instance->SelectedCharacter, won);
+    Engine::GameObject* figure = ThemeBuilder::instance->currentFigure.Get();
+    ASSERT_NE(figure, nullptr);
+    EXPECT_TRUE(figure->activeInHierarchy());
+    EXPECT_EQ(ThemeBuilder::instance->currentChar, won);
+    EXPECT_TRUE(game.StartRunFromMenu());
 }
 
 }  // namespace
