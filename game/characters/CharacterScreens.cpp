@@ -11,6 +11,7 @@
 #include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/themes/ThemeBuilder.h"
+#include "game/ui/ICharacterMenus.h"
 #include "modules/character/CharacterItem.h"
 #include "modules/character/CharacterSelect.h"
 #include "modules/character/CharacterUnlockMachine.h"
@@ -22,8 +23,20 @@ namespace {
 
 using Module::Character::CharacterItem;
 
-class CharacterStage : public Engine::Component, public Module::Character::ICharacterStage {
+class CharacterStage : public Engine::Component, public Module::Character::ICharacterStage, public UI::ICharacterMenus {
 public:
+    // The main menu's character control opens the carousel, the only place of the
+    // coin-bought random unlock.
+    void OpenCharacterMenu() override {
+        if (auto* select = Module::Character::CharacterSelect::instance.get()) select->OpenMenu();
+    }
+    bool IsOpen() const override {
+        const auto* select = Module::Character::CharacterSelect::instance.get();
+        return select && select->isOn;
+    }
+    // The carousel shows the catalogue as it is on opening: nothing waits to be shown.
+    void OnMainMenuOpened(bool) override {}
+
     Engine::GameObject* CreateFigure(const CharacterItem& c, Engine::Transform& parent) override {
         // The template alone is the look: the player, its body and collider are added
         // only to the figure the theme builder places for a run.
@@ -60,7 +73,10 @@ public:
     }
 
 protected:
-    void Awake() override { Engine::Provide<Module::Character::ICharacterStage>(*this, this); }
+    void Awake() override {
+        Engine::Provide<Module::Character::ICharacterStage>(*this, this);
+        Engine::Provide<UI::ICharacterMenus>(*this, this);
+    }
 };
 
 }  // namespace
@@ -69,24 +85,7 @@ void BuildCharacterScreens(Engine::Scene& scene, Engine::Transform& canvas) {
     scene.CreateObject("CharacterStage")->AddComponent<CharacterStage>();
     auto* select = Module::Character::CharacterSelect::Create(scene, canvas);
     Module::Character::CharacterUnlockMachine::Create(scene, canvas);
-    // The carousel's way in: a control on the main menu, beside its start.
-    Engine::GameObject* front = scene.Find("FrontMenu");
-    Engine::Transform* menu = front ? front->transform().Find("Content") : nullptr;
-    if (!menu) return;
-    Engine::Weak<Module::Character::CharacterSelect> weak(select);
-    Engine::Button* open = Engine::UiBuilder::CreateButton(
-        *menu, "CharacterSelectOpen", "FIGURES",
-        [weak] {
-            if (Gameplay::IScreens* s = Gameplay::GameplayLinks::screens) s->CloseMainMenu();
-            if (auto* c = weak.Get()) c->OpenMenu();
-        },
-        {1, 1, 1, 0.94f}, 50);
-    open->rectTransform()->SetAnchorPreset(Engine::AnchorPreset::BottomCenter);
-    open->rectTransform()->SetAnchoredPosition({0, 150}).SetSizeDelta({380, 110});
-    if (auto* label = open->gameObject().GetComponentInChildren<Engine::Text>()) {
-        label->SetColor({0.16f, 0.18f, 0.3f, 1});
-        label->SetFontSize(48);
-    }
+    (void)select;
 }
 
 }  // namespace Zentrova::Torvella

@@ -20,6 +20,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "framework/events/EventNames.h"
 #include "framework/events/GameEventManager.h"
+#include "framework/menu/BackPriority.h"
 #include "framework/stats/StatManager.h"
 #include "modules/character/CharacterItem.h"
 #include "modules/character/CharacterManager.h"
@@ -187,6 +188,28 @@ CharacterSelect* CharacterSelect::Create(Engine::Scene& scene, Engine::Transform
 
 void CharacterSelect::Awake() {
     Engine::Provide<CharacterSelect>(*this, this);
+}
+
+void CharacterSelect::Start() {
+    Framework::Events::GameEventManager::Instance().Subscribe(
+        Framework::Events::EventNames::OnBackButtonPressed,
+        Framework::Events::Handler::Of(this, &CharacterSelect::OnBackPressed));
+    subscribed_ = true;
+}
+
+void CharacterSelect::OnDestroy() {
+    if (subscribed_)
+        Framework::Events::GameEventManager::Instance().Unsubscribe(
+            Framework::Events::EventNames::OnBackButtonPressed,
+            Framework::Events::Handler::Of(this, &CharacterSelect::OnBackPressed));
+    subscribed_ = false;
+}
+
+void CharacterSelect::OnBackPressed() {
+    // While the overlay shows a bought unlock the row waits for it; the overlay answers.
+    if (!isOn || !interactive) return;
+    Framework::Menu::BackPriority::SetPriority(Framework::Menu::BackPriority::CharacterMenu, this,
+                                               [this] { DoCloseMenu(); });
 }
 
 CharacterManager* CharacterSelect::Manager() const {

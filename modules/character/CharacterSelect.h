@@ -111,9 +111,12 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
     void Update() override;
 
 private:
+    void OnBackPressed();
     Engine::Routine AfterUnlock(std::shared_ptr<const CharacterItem> c);
     void ClearFigures();
     CharacterManager* Manager() const;
@@ -121,6 +124,7 @@ private:
     std::vector<Engine::Weak<Engine::GameObject>> figures_;
     std::shared_ptr<const CharacterItem> showing_;
     bool pressed_ = false;
+    bool subscribed_ = false;
     float pressX_ = 0, travelled_ = 0;
 };
 

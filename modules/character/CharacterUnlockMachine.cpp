@@ -21,6 +21,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
+#include "framework/events/EventNames.h"
+#include "framework/events/GameEventManager.h"
+#include "framework/menu/BackPriority.h"
 #include "modules/character/CharacterItem.h"
 #include "modules/character/CharacterManager.h"
 #include "modules/character/ICharacterStage.h"
@@ -191,7 +194,30 @@ void CharacterUnlockMachine::Awake() {
     Engine::Provide<IUnlockPresenter>(*this, this);
 }
 
+void CharacterUnlockMachine::Start() {
+    Framework::Events::GameEventManager::Instance().Subscribe(
+        Framework::Events::EventNames::OnBackButtonPressed,
+        Framework::Events::Handler::Of(this, &CharacterUnlockMachine::OnBackPressed));
+    subscribed_ = true;
+}
+
+void CharacterUnlockMachine::OnBackPressed() {
+    // The overlay covers every menu: Back is its own while it shows. Before the reveal has
+    // been seen it does nothing (the unlock is already made), after that it closes.
+    if (!IsActive) return;
+    Framework::Menu::BackPriority::SetPriority(Framework::Menu::BackPriority::Popup, this, [this] {
+        if (!isWaitingForClose) return;
+        isWaitingForClose = false;
+        CloseMenu();
+    });
+}
+
 void CharacterUnlockMachine::OnDestroy() {
+    if (subscribed_)
+        Framework::Events::GameEventManager::Instance().Unsubscribe(
+            Framework::Events::EventNames::OnBackButtonPressed,
+            Framework::Events::Handler::Of(this, &CharacterUnlockMachine::OnBackPressed));
+    subscribed_ = false;
     // Whoever waits for the close must not wait for ever.
     std::vector<std::function<void()>> waiting;
     waiting.swap(whenClosed_);

@@ -125,10 +125,12 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
     void Update() override;
     void OnDestroy() override;
 
 private:
+    void OnBackPressed();
     Engine::Routine Reel();
     Engine::Routine Reveal();
     Engine::Routine PinSpin(float degrees);
@@ -145,6 +147,7 @@ private:
     std::vector<std::function<void()>> whenClosed_;
     bool closing_ = false;
     bool labelsMade_ = false;
+    bool subscribed_ = false;
     float moveTime_ = 0;  // seconds into the move in (or out)
     int lastLabel_ = -1;  // for the tick on each label the reel passes
     double lastTick_ = -1;
