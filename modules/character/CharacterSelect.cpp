@@ -144,17 +144,18 @@ CharacterSelect* CharacterSelect::Create(Engine::Scene& scene, Engine::Transform
 
     Engine::Image* card = UiBuilder::CreateImage(c->transform(), "NameTag", {1, 1, 1, 0.94f}, 48);
     card->rectTransform()->SetAnchorPreset(Engine::AnchorPreset::BottomCenter);
-    card->rectTransform()->SetAnchoredPosition({0, 620}).SetSizeDelta({860, 300});
+    // Under the row's feet, above the buy button: the figures stay in sight.
+    card->rectTransform()->SetAnchoredPosition({0, 580}).SetSizeDelta({860, 260});
     Engine::Text* name = UiBuilder::CreateText(card->transform(), "Name", "", 72);
-    name->rectTransform()->SetAnchoredPosition({0, 80}).SetSizeDelta({800, 100});
+    name->rectTransform()->SetAnchoredPosition({0, 70}).SetSizeDelta({800, 100});
     name->SetColor({0.16f, 0.18f, 0.3f, 1});
     s->nameText = name;
     Engine::Text* req = UiBuilder::CreateText(card->transform(), "challengeText", "", 42);
-    req->rectTransform()->SetAnchoredPosition({0, -5}).SetSizeDelta({800, 70});
+    req->rectTransform()->SetAnchoredPosition({0, -10}).SetSizeDelta({800, 70});
     req->SetColor({0.4f, 0.43f, 0.55f, 1});
     s->challengeText = req;
     Engine::Image* bar = UiBuilder::CreateImage(card->transform(), "progressBar", {0.9f, 0.91f, 0.95f, 1}, 24);
-    bar->rectTransform()->SetAnchoredPosition({0, -90}).SetSizeDelta({700, 56});
+    bar->rectTransform()->SetAnchoredPosition({0, -80}).SetSizeDelta({700, 50});
     Engine::Image* fill = UiBuilder::CreateImage(bar->transform(), "progressBarFill", {1.0f, 0.48f, 0.35f, 1}, 24);
     fill->rectTransform()->SetAnchors({0, 0}, {1, 1}).SetSizeDelta({0, 0});
     fill->SetFillMethod(Engine::FillMethod::Horizontal);
@@ -166,12 +167,13 @@ CharacterSelect* CharacterSelect::Create(Engine::Scene& scene, Engine::Transform
     s->progressText = ptext;
 
     Engine::Button* buy =
-        UiBuilder::CreateButton(c->transform(), "CharacterBuy", "", [s] { s->UnlockCharacterForCurrency(); });
+        UiBuilder::CreateButton(c->transform(), "CharacterBuy", "RANDOM", [s] { s->UnlockCharacterForCurrency(); });
     buy->rectTransform()->SetAnchorPreset(Engine::AnchorPreset::BottomCenter);
     buy->rectTransform()->SetAnchoredPosition({0, 330}).SetSizeDelta({700, 170});
     s->CharacterBuyButton = &buy->gameObject();
     if (auto* label = buy->gameObject().GetComponentInChildren<Engine::Text>()) {
         label->SetFontSize(56);
+        label->SetColor({1, 1, 1, 1});
         s->CharacterBuyText = label;
     }
 
@@ -451,7 +453,7 @@ void CharacterSelect::Update() {
         for (size_t i = 0; i < figures_.size(); ++i)
             if (GameObject* f = figures_[i].Get())
                 f->transform().SetLocalScale(
-                    glm::vec3(m && current && m->CharacterSettings->Characters[i]->ID == current->ID ? 1.25f : 1.0f));
+                    glm::vec3(m && current && m->CharacterSettings->Characters[i]->ID == current->ID ? 1.15f : 1.0f));
         if (showing_) Engine::Haptics::Vibrate("SelectionChange");
         showing_ = current;
         UpdateChallengeDescription(current);

@@ -399,8 +399,8 @@ Engine::Routine CharacterUnlockMachine::Reveal() {
                 v->gameObject().SetActive(true);
                 if (auto* p = v->GetComponent<Engine::LivePreview>()) {
                     p->subject = figure;
-                    // The figure faces away from its holder's front: look at its face.
-                    p->view.yaw = 180.0f + 22.0f;
+                    // The view turns with the figure: a little off its front shows its face.
+                    p->view.yaw = 22.0f;
                 }
             }
         }
