@@ -18,6 +18,7 @@
 #include "engine/core/LogFile.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/localization/Localization.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Backend.h"
 #include "engine/platform/DesktopPlatform.h"
@@ -29,6 +30,7 @@
 #include "game/Game.h"
 #include "game/audio/AudioBootstrap.h"
 #include "game/level_manager/LevelsSetup.h"
+#include "game/ui/Lang.h"
 #include "host/DesktopHost.h"
 #include "host/DesktopPublisher.h"
 
@@ -121,7 +123,7 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         ho.logLine = [hostLog](const std::string& line) { *hostLog << line << '\n' << std::flush; };
     }
     Engine::DesktopPlatform platform(po);
-    platform.SetPublisher(std::make_unique<DesktopPublisher>(options.cohort));
+    platform.SetPublisher(std::make_unique<DesktopPublisher>(options.cohort, options.splitTests));
     // A replay must not hang on when the host's thread answers: its answers go in the file.
     ReplayHost* replayHost = nullptr;
     if (replay || record) {
@@ -131,6 +133,11 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         platform.SetHost(std::move(host));
     } else {
         platform.SetHost(std::make_unique<DesktopHost>(std::move(ho)));
+    }
+    // One game per process: the word table and the interface texts take the language asked for.
+    if (!options.language.empty()) {
+        Lang::Instance().isCn = options.language == "zh";
+        Engine::Localization::Main().SetLanguage(options.language == "zh" ? "Chinese" : "English");
     }
 
     // The backend outlives the scene: the renderer frees its GL objects while the context is current.
