@@ -18,6 +18,7 @@
 #include "game/StatsSetup.h"
 #include "game/audio/AudioBootstrap.h"
 #include "game/audio/AudioSceneObjects.h"
+#include "game/characters/CharacterScreens.h"
 #include "game/characters/CharactersSetup.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/ScoreIndicatorSetup.h"
@@ -108,6 +109,13 @@ Game::Game(Engine::Platform& platform, GameOptions options)
         // After the menus: the challenge end screen follows the new-best screen in the
         // end-of-run chain, and the challenge bar sits on the main menu.
         {"the challenges", [this] { BuildChallenges(*scene_); }},
+        {"the character screens",
+         [this] {
+             // On the menus' canvas too, over the second chance.
+             Engine::Canvas* canvas =
+                 menus_.canvas ? menus_.canvas : Engine::UiBuilder::CreateCanvas(*scene_, "CharacterScreens", 20);
+             BuildCharacterScreens(*scene_, canvas->transform());
+         }},
         {"the host links, the rating prompt and the leaderboards",
          [this] {
              BuildHostLinks(*scene_);

@@ -10,7 +10,9 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/PreviewRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "engine/render/Texture.h"
 #include "engine/render/TrailRenderer.h"
 
 namespace Engine {
@@ -127,6 +129,7 @@ void RenderSystem::EnableGraphics(std::function<glm::ivec2()> drawableSize) {
 }
 
 void RenderSystem::DisableGraphics() {
+    preview_.reset();
     gl_.reset();
     drawableSize_ = nullptr;
     if (releaseListener_) Graphics::RemoveReleaseListener(releaseListener_);
@@ -159,7 +162,46 @@ void RenderSystem::StopIndex() {
     index_.reset();
 }
 
+void RenderSystem::RenderPreview(GameObject& subject, const PreviewView& view, std::shared_ptr<Texture> target,
+                                 std::function<void(bool)> done) {
+    if (!target) {
+        if (done) done(false);
+        return;
+    }
+    previews_.push_back({Weak<GameObject>(&subject), view, std::move(target), std::move(done)});
+}
+
+namespace {
+// The subject's renderers: its own whatever its activity, then down through active children.
+void CollectPreview(GameObject& o, std::vector<const MeshRenderer*>& out) {
+    for (MeshRenderer* r : o.GetComponents<MeshRenderer>())
+        if (r->enabled() && r->visible()) out.push_back(r);
+    for (Transform* child : o.transform().children())
+        if (child->gameObject().activeSelf()) CollectPreview(child->gameObject(), out);
+}
+}  // namespace
+
+void RenderSystem::ServePreviews() {
+    if (previews_.empty()) return;
+    // A done handler may ask for another preview: that one waits for the next frame.
+    std::vector<PreviewRequest> now;
+    now.swap(previews_);
+    if (gl_ && !preview_) preview_ = std::make_unique<PreviewRenderer>();
+    std::vector<const MeshRenderer*> renderers;
+    for (PreviewRequest& p : now) {
+        bool drawn = false;
+        GameObject* subject = p.subject.Get();
+        if (subject && preview_) {
+            renderers.clear();
+            CollectPreview(*subject, renderers);
+            drawn = preview_->Render(renderers, p.view, subject->transform().rotation(), *p.target);
+        }
+        if (p.done) p.done(drawn);
+    }
+}
+
 void RenderSystem::OnSceneTeardown() {
+    previews_.clear();
     StopIndex();
     renderers_.clear();
     particles_.clear();
@@ -170,6 +212,7 @@ void RenderSystem::OnSceneTeardown() {
 }
 
 void RenderSystem::OnRender() {
+    ServePreviews();
     stats_ = RenderStats{};
     camera_ = Camera::Main(scene_);
     if (camera_) {

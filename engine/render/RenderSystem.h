@@ -5,19 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/render/BatchBuilder.h"
+#include "engine/render/PreviewRenderer.h"
 #include "engine/render/RenderSettings.h"
 
 namespace Engine {
 
 class BlobShadow;
 class Camera;
+class GameObject;
 class GlRenderer;
 class MeshRenderer;
 class ParticleSystem;
 class Scene;
 class TextMesh;
+class Texture;
 class TrailRenderer;
 
 // What one frame drew. Headless everything stays 0: nothing is prepared
@@ -70,6 +74,16 @@ public:
     // Returns an id for RemoveOverlayPass.
     int AddOverlayPass(std::function<void(int drawableWidth, int drawableHeight)> pass);
     void RemoveOverlayPass(int id);
+
+    // Draws the mesh renderers under `subject` into `target` (previews of figures for the
+    // menus), at this frame's render stage before the scene, framed and lit by `view`.
+    // The subject's own activity and its parents' do not matter (a subject kept inactive,
+    // out of the scene's sight, is drawn all the same); inactive objects and hidden
+    // renderers under it are left out. `done` then hears whether anything was drawn:
+    // false headless, when the subject has gone or has nothing to draw.
+    void RenderPreview(GameObject& subject, const PreviewView& view, std::shared_ptr<Texture> target,
+                       std::function<void(bool drawn)> done = {});
+    size_t pendingPreviews() const { return previews_.size(); }
 
     // A GL 3.3 core context is current; drawableSize answers the framebuffer size.
     void EnableGraphics(std::function<glm::ivec2()> drawableSize);
@@ -131,6 +145,16 @@ private:
     std::function<glm::ivec2()> drawableSize_;
     std::unique_ptr<GlRenderer> gl_;
     int releaseListener_ = 0;
+
+    struct PreviewRequest {
+        Weak<GameObject> subject;
+        PreviewView view;
+        std::shared_ptr<Texture> target;
+        std::function<void(bool)> done;
+    };
+    void ServePreviews();
+    std::vector<PreviewRequest> previews_;
+    std::unique_ptr<PreviewRenderer> preview_;
 };
 
 }  // namespace Engine

@@ -19,6 +19,7 @@
 #include "modules/character/CharacterProgress.h"
 #include "modules/character/CharacterRewardType.h"
 #include "modules/character/CharacterSelection.h"
+#include "modules/character/IUnlockPresenter.h"
 
 namespace Zentrova::Torvella {
 
@@ -49,6 +50,12 @@ public:
     bool CanPresentUnlock() const override {
         const CharacterManager* m = Manager();
         return m && m->CanPresentUnlock();
+    }
+    void WhenUnlockClosed(std::function<void()> then) override {
+        if (auto* presenter = Engine::FindService<Module::Character::IUnlockPresenter>())
+            presenter->WhenClosed(std::move(then));
+        else
+            then();
     }
     bool IsRandomCharacterSelected() const override {
         CharacterSelection* s = CharacterSelection::instance.Get();

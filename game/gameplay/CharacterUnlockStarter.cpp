@@ -1,6 +1,8 @@
 #include "game/gameplay/CharacterUnlockStarter.h"
 
+#include "engine/core/Object.h"
 #include "framework/events/EventNames.h"
+#include "framework/events/GameEventArgs.h"
 #include "framework/events/GameEventManager.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayLinks.h"
@@ -35,16 +37,26 @@ void CharacterUnlockStarter::OnChallengeCompleted(const Events::GameEventArgs&) 
 
 void CharacterUnlockStarter::OnGameEnd(const Events::GameEventArgs& args) {
     // One draw both decides and unlocks: asking first and drawing again could find an
-    // empty category the second time and present nothing. The overlay that shows the
-    // unlock opens the next screen itself; without one the run ends as usual.
+    // empty category the second time and present nothing. While the overlay shows the
+    // unlock the chain waits, and goes on once it has closed.
     ICharacters* characters = GameplayLinks::characters;
     if (OpenPrompt && characters && characters->UnlockRandomCharacter(-1, true)) {
         OpenPrompt = false;
-        if (characters->CanPresentUnlock()) return;
+        if (characters->CanPresentUnlock()) {
+            Engine::Weak<CharacterUnlockStarter> self(this);
+            const uint64_t run = ++held_;
+            characters->WhenUnlockClosed([self, run, args] {
+                if (CharacterUnlockStarter* s = self.Get(); s && s->held_ == run) s->PassOn(args);
+            });
+            return;
+        }
     }
+    PassOn(args);
+}
+
+void CharacterUnlockStarter::PassOn(const Events::GameEventArgs& args) {
     // Two routers share the lowest priority and only one call reaches them:
-    // with nothing to present, the other router (menus and the rating count)
-    // gets its turn; alone, this one routes.
+    // the other router (menus and the rating count) gets its turn; alone, this one routes.
     auto& bus = Events::GameEventManager::Instance();
     const Events::GameEvent* event = bus.GetEvent(EventNames::OnGameEnd);
     if (event && !event->IsPriorityEventFinished()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,10 @@ public:
     virtual bool CanUnlockRandomCharacter() const = 0;
     // False when nothing was unlocked (the draw found nobody to give).
     virtual bool UnlockRandomCharacter(int category, bool show) = 0;
-    // Whether an unlock asked to be shown is shown (the unlock overlay exists); the
-    // overlay opens the next screen when it closes.
+    // Whether an unlock asked to be shown is shown (the unlock overlay exists).
     virtual bool CanPresentUnlock() const = 0;
+    // Calls `then` once the unlock overlay has closed; at once when none is showing.
+    virtual void WhenUnlockClosed(std::function<void()> then) { then(); }
     // The character menu's "random character" choice, and giving the theme
     // builder a random character for a restarted level.
     virtual bool IsRandomCharacterSelected() const = 0;

@@ -4,6 +4,7 @@
 #include "engine/ui/Image.h"
 #include "game/gameplay/GameManager.h"
 #include "game/level_manager/LevelManager.h"
+#include "modules/character/CharacterManager.h"
 
 namespace Zentrova::Torvella::UI {
 
@@ -18,9 +19,10 @@ float MainMenuButtonFill::CurrentFill() const {
             const LevelManager::LevelManager* levels = LevelManager::LevelManager::instance;
             return levels ? Fraction(levels->TotalGetLevelCompletedCount(), levels->TotalGetLevelCount()) : 0.0f;
         }
-        case FillType::Characters:
-            // The character catalogue counts its unlocks once it exists.
-            return 0.0f;
+        case FillType::Characters: {
+            const auto* m = Engine::FindService<Module::Character::CharacterManager>();
+            return m ? Fraction(m->GetUnlockedCount(true), m->GetUnlockableTotal(true)) : 0.0f;
+        }
         case FillType::Null:
             break;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 namespace Zentrova::Module::Character {
@@ -12,6 +13,10 @@ class IUnlockPresenter {
 public:
     virtual ~IUnlockPresenter() = default;
     virtual void PresentUnlock(const std::shared_ptr<const CharacterItem>& character) = 0;
+    // An unlock is showing (from its opening until it has closed).
+    virtual bool IsPresenting() const = 0;
+    // Calls `then` once, when the unlock now showing has closed; at once when none is.
+    virtual void WhenClosed(std::function<void()> then) = 0;
 };
 
 }  // namespace Zentrova::Module::Character

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/render/Camera.h"
 #include "engine/storage/SaveFile.h"
 #include "framework/events/EventNames.h"
 #include "framework/progress/ProgressManager.h"
@@ -165,11 +166,12 @@ TEST(CharactersE2E, TheGameBuildsItsCatalogueWithoutAComplaint) {
     EXPECT_EQ(CharacterManager::Instance()->CharacterSettings->Characters.size(), 26u);
     EXPECT_EQ(ThemeBuilder::instance->themes.size(), 5u);
     // The catalogue's paths and the menus' accent graphics, each graphic once.
-    EXPECT_EQ(ThemeBuilder::instance->uiColor.size(), 14u);
+    EXPECT_EQ(ThemeBuilder::instance->uiColor.size(), 15u);
     EXPECT_EQ(CharacterSelection::instance->GetSelectedCharacter()->Name, "Sprout");
 
-    // The character carousel's camera move: nearer and lower than the menu's, level with
-    // the row of figures the carousel stands on the tower's radius.
+    // The character carousel's camera move: lower than the menu's, level with the row of
+    // figures the carousel stands on the tower's radius, and far enough back that the
+    // neighbours either side (3 apart) show at the edges.
     auto* follow = Zentrova::Torvella::Gameplay::CameraFollow::instance.get();
     ASSERT_NE(follow, nullptr);
     const glm::vec3 menu = follow->transform().position();
@@ -178,8 +180,15 @@ TEST(CharactersE2E, TheGameBuildsItsCatalogueWithoutAComplaint) {
     const glm::vec3 select = follow->transform().position();
     EXPECT_NEAR(select.x, 0.0f, 1e-3);
     EXPECT_LT(select.y, menu.y);
-    EXPECT_GT(select.z, menu.z);
     EXPECT_LT(select.z, -8.7f - 5.0f);
+    const Engine::Camera* camera = follow->GetComponent<Engine::Camera>();
+    ASSERT_NE(camera, nullptr);
+    for (float x : {-3.0f, 3.0f}) {
+        const glm::vec3 v = camera->WorldToViewportPoint({x, 0.5f, -8.7f});
+        EXPECT_GT(v.x, 0.0f) << x;
+        EXPECT_LT(v.x, 1.0f) << x;
+        EXPECT_GT(std::abs(v.x - 0.5f), 0.3f) << x;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PreviewRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 
@@ -54,6 +55,54 @@ TEST(RenderSystemTest, OverlayPassesCanBeRemoved) {
     render->RemoveOverlayPass(a);
     render->RemoveOverlayPass(a);  // twice is harmless
     render->RemoveOverlayPass(b);
+}
+
+TEST(RenderSystemTest, HeadlessPreviewsAreAnsweredNotDrawn) {
+    Scene scene;
+    auto* render = scene.AddSystem<RenderSystem>(scene);
+    auto* figure = scene.CreateObject("Figure");
+    figure->AddComponent<MeshRenderer>(Mesh::Cube(), Material::Create(ShaderKind::Lit));
+    std::vector<bool> heard;
+    render->RenderPreview(*figure, PreviewView{}, std::make_shared<Texture>(8, 8), [&](bool d) { heard.push_back(d); });
+    render->RenderPreview(*figure, PreviewView{}, nullptr, [&](bool d) { heard.push_back(d); });
+    EXPECT_EQ(heard, (std::vector<bool>{false}));  // no target: at once
+    EXPECT_EQ(render->pendingPreviews(), 1u);
+    scene.Frame(1.0 / 60);
+    EXPECT_EQ(heard, (std::vector<bool>{false, false}));
+    EXPECT_EQ(render->pendingPreviews(), 0u);
+}
+
+TEST(PreviewCameraTest, FramesTheBoundsInTheMiddleFromTheSubjectsFront) {
+    const glm::vec3 lo(9, 0, -0.5f), hi(11, 4, 0.5f);
+    PreviewView straight;
+    straight.yaw = 0;
+    straight.pitch = 0;
+    straight.margin = 1.0f;
+    for (float turn : {0.0f, 90.0f}) {
+        const glm::quat rot = glm::angleAxis(glm::radians(turn), glm::vec3(0, 1, 0));
+        PreviewCamera c = PreviewCamera::Frame(lo, hi, rot, straight, 0.5f);
+        // The eye stands out along the subject's own front.
+        const glm::vec3 front = rot * glm::vec3(0, 0, 1);
+        EXPECT_GT(glm::dot(glm::normalize(c.eye - c.target), front), 0.999f) << turn;
+        auto project = [&](glm::vec3 p) {
+            glm::vec4 q = c.viewProjection * glm::vec4(p, 1);
+            return glm::vec3(q) / q.w;
+        };
+        EXPECT_NEAR(project(c.target).x, 0.0f, 1e-4f);
+        EXPECT_NEAR(project(c.target).y, 0.0f, 1e-4f);
+        // Every corner of the box is inside the picture; the height nearly fills it.
+        float top = 0;
+        for (int i = 0; i < 8; ++i) {
+            glm::vec3 p{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+            glm::vec3 s = project(p);
+            EXPECT_LE(std::abs(s.x), 1.0f) << turn << " corner " << i;
+            EXPECT_LE(std::abs(s.y), 1.0f) << turn << " corner " << i;
+            EXPECT_GT(s.z, -1.0f);
+            EXPECT_LT(s.z, 1.0f);
+            top = std::max(top, s.y);
+        }
+        EXPECT_GT(top, 0.8f) << turn;
+    }
 }
 
 TEST(BlobShadowTest, FadesAndShrinksWithHeightAboveTheGround) {

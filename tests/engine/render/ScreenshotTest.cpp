@@ -22,8 +22,10 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/PreviewRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TextMesh.h"
+#include "engine/render/Texture.h"
 
 namespace {
 
@@ -295,6 +297,58 @@ TEST_F(ScreenshotRender, ParticlesAndTextDrawWithoutErrors) {
         EXPECT_GT(red, 50);
     }
     EXPECT_EQ(render->stats().drawCalls, 3);  // sky, particles, text
+}
+
+// A figure kept inactive, out of the scene camera's sight, drawn into a texture of its own.
+TEST_F(ScreenshotRender, PreviewsDrawTheSubjectLitOrAsASilhouetteIntoItsTexture) {
+    scene.CreateObject("Camera")->AddComponent<Camera>();
+    auto* figure = scene.CreateObject("Figure");
+    figure->transform().SetPosition({40, 0, 0});
+    auto mat = Material::Create(ShaderKind::Lit, "Body");
+    mat->SetColor("_Color", {0.9f, 0.2f, 0.15f, 1});
+    mat->SetColor("_Color1", {0.9f, 0.2f, 0.15f, 1});
+    mat->SetColor("_Color2", {0.9f, 0.2f, 0.15f, 1});
+    figure->AddComponent<MeshRenderer>(Mesh::BevelledBox({1, 2, 1}, 0.1f), mat);
+    auto* hat = scene.CreateObject("Hat");
+    hat->transform().SetParent(&figure->transform(), false);
+    hat->SetActive(false);  // inactive parts stay out of the picture
+    hat->AddComponent<MeshRenderer>(Mesh::Cube(), mat);
+    figure->SetActive(false);
+
+    auto lit = std::make_shared<Texture>(48, 64);
+    auto dark = std::make_shared<Texture>(48, 64);
+    PreviewView silhouette;
+    silhouette.silhouette = glm::vec4(0.1f, 0.1f, 0.2f, 1.0f);
+    std::vector<bool> heard;
+    render->RenderPreview(*figure, PreviewView{}, lit, [&](bool d) { heard.push_back(d); });
+    render->RenderPreview(*figure, silhouette, dark, [&](bool d) { heard.push_back(d); });
+    Frame();
+    ASSERT_EQ(heard, (std::vector<bool>{true, true}));
+    EXPECT_EQ(render->pendingPreviews(), 0u);
+
+    auto at = [](const Texture& t, int x, int y) {
+        const uint8_t* p = &t.pixels()[(static_cast<size_t>(y) * t.width() + x) * 4];
+        return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+    };
+    // Framed in the middle, the corners left transparent.
+    const glm::vec4 centre = at(*lit, 24, 32);
+    EXPECT_GT(centre.a, 0.99f);
+    EXPECT_GT(centre.r, centre.g + 0.2f);
+    EXPECT_EQ(at(*lit, 0, 0).a, 0.0f);
+    EXPECT_EQ(at(*lit, 47, 63).a, 0.0f);
+    // The box is twice as tall as it is wide: it fills the height, not the width.
+    EXPECT_GT(at(*lit, 24, 3).a, 0.5f);
+    EXPECT_EQ(at(*lit, 2, 32).a, 0.0f);
+    // The silhouette is one flat colour.
+    EXPECT_LT(glm::distance(glm::vec3(at(*dark, 24, 32)), glm::vec3(*silhouette.silhouette)), 0.02f);
+
+    // A subject that has gone is answered, not drawn.
+    std::vector<bool> late;
+    render->RenderPreview(*figure, PreviewView{}, lit, [&](bool d) { late.push_back(d); });
+    scene.Destroy(figure);
+    scene.DestroyPending();
+    Frame();
+    EXPECT_EQ(late, (std::vector<bool>{false}));
 }
 
 // Every particle system shares one draw, every text mesh another, whatever

@@ -276,11 +276,14 @@ struct Characters : Zentrova::Torvella::Gameplay::ICharacters {
         return drawFindsSomeone;
     }
     bool CanPresentUnlock() const override { return overlay; }
+    // The overlay stays open until the test closes it.
+    void WhenUnlockClosed(std::function<void()> then) override { closeOverlay = std::move(then); }
     bool IsRandomCharacterSelected() const override { return false; }
     void PickRandomCharacter() override {}
     std::vector<std::pair<int, bool>> unlocks;
     bool drawFindsSomeone = true;
     bool overlay = true;
+    std::function<void()> closeOverlay;
 };
 
 TEST(GameManagerReset, EndOfRunChainRunsByPriorityWithItsOneArgument) {
@@ -330,9 +333,18 @@ TEST(GameManagerReset, EndOfRunChainRunsByPriorityWithItsOneArgument) {
         else
             EXPECT_TRUE(characters.unlocks.empty());
         if (presented) {
+            // The chain waits while the overlay shows, and goes on to the menu when it closes.
             EXPECT_EQ(figures, 0);
             EXPECT_FALSE(capture.Contains("RateUs"));
+            world.Frame(30);
+            EXPECT_EQ(figures, 0);
+            ASSERT_TRUE(characters.closeOverlay);
+            std::exchange(characters.closeOverlay, nullptr)();
+            world.Frame();
+            EXPECT_EQ(figures, 1);
+            EXPECT_TRUE(capture.Contains("Tried to call RateUs, but no instance of RateUs exists!"));
         } else {
+            EXPECT_FALSE(characters.closeOverlay);
             EXPECT_EQ(figures, 1);  // the menu's fresh figure
             EXPECT_TRUE(capture.Contains("Tried to call RateUs, but no instance of RateUs exists!"));
         }

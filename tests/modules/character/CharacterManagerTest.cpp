@@ -108,6 +108,8 @@ TEST(CharacterDraw, AnUnlockAskedToBeShownGoesToThePresenter) {
     struct Overlay : Zentrova::Module::Character::IUnlockPresenter {
         std::vector<int> shown;
         void PresentUnlock(const std::shared_ptr<const CharacterItem>& c) override { shown.push_back(c->ID); }
+        bool IsPresenting() const override { return false; }
+        void WhenClosed(std::function<void()> then) override { then(); }
     } overlay;
     CharacterWorld world(Catalogue(1, {{0, S::Default}, {0, S::Random}, {0, S::Random}}));
     EXPECT_FALSE(world.manager->CanPresentUnlock());
