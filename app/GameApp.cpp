@@ -114,6 +114,7 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         wo.fullscreen = options.fullscreen;
         wo.fps = options.fps;
         wo.fixedStep = options.fixedStep;
+        wo.gles = options.gles;
         // Screenshots read a copy kept at the buffer swap: after it the back buffer is undefined.
         wo.captureFrames = !options.screenshot.empty() || !options.script.empty();
         std::string error;
@@ -175,6 +176,15 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
             if (options.script.empty() || replay) return;
             auto due = script.Feed(*input, scene.time().unscaledTime() + frameTime);
             for (auto& s : due.screenshots) dueShots.push_back(s);
+            for (int i = 0; i < due.surfaceResets; ++i) {
+                if (window) {
+                    window->ResetSurface();
+                } else {
+                    // Headless there is no surface; the game still hears of it.
+                    platform.LifecycleEvents().Post(Engine::LifecycleEvent::SurfaceLost);
+                    platform.LifecycleEvents().Post(Engine::LifecycleEvent::SurfaceRestored);
+                }
+            }
             if (due.quit) app.RequestQuit();
         };
         app.afterFrame = [&](uint64_t frame) {
@@ -272,8 +282,9 @@ int RunGame(const Options& given) {
             h.args.push_back(given.args[i]);
         }
         h.seed = given.seed ? *given.seed : std::random_device{}();
-        h.now = given.now ? *ParseIsoDateTime(*given.now)
-                          : static_cast<int64_t>(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
+        h.now = given.now
+                    ? *ParseIsoDateTime(*given.now)
+                    : static_cast<int64_t>(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
         {
             auto store = Engine::Storage::Open(Engine::DesktopPlatform::XdgDataFolder(given.dataDir));
             h.store = store->SnapshotBytes();

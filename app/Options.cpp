@@ -28,11 +28,13 @@ Options:
   --log-level L          info, warning or error (default info)
   --dump-saves           print every stored setting and save value as JSON, then exit
   --autoplay N           a bot plays N runs (of the --level when one is given), one JSON line per run
-  --script FILE          timed input lines: "1.25 tap", "2 tap X Y", "3.0 key Escape", "4.5 screenshot out.png", "9.0 quit"
+  --script FILE          timed input lines: "1.25 tap", "2 tap X Y", "3.0 key Escape", "4.5 screenshot out.png",
+                         "5.0 surface-reset" (the GL context is lost and made again), "9.0 quit"
   --screenshot FILE      render, save a PNG at --at SECONDS (default 1), then quit
   --at SECONDS           when --screenshot is taken
   --window WxH           window size (default 540x960)
   --fullscreen           start fullscreen (F11 toggles)
+  --gles                 draw with OpenGL ES 3.0, as on a phone (default: desktop OpenGL 3.3)
   --cohort NAME          the publisher cohort ("Currency" turns coins and challenges on)
   --level CATEGORY:N     start preset level N of CATEGORY
   --stats                print frame statistics (draw calls, frame time) at exit
@@ -139,6 +141,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
             o.dumpSaves = true;
         else if (a == "--fullscreen")
             o.fullscreen = true;
+        else if (a == "--gles")
+            o.gles = true;
         else if (a == "--stats")
             o.stats = true;
         else if (a == "--mute")
@@ -212,7 +216,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
         }
     }
     if (!o.screenshot.empty() && o.screenshotAt < 0) o.screenshotAt = 1.0;
-    if (!o.record.empty() && !o.replay.empty()) return std::string("torvella: --record and --replay cannot go together");
+    if (!o.record.empty() && !o.replay.empty())
+        return std::string("torvella: --record and --replay cannot go together");
     return std::nullopt;
 }
 

@@ -34,7 +34,8 @@ std::optional<std::string> ScriptPlayer::Parse(const std::string& text, const st
             return "torvella: " + name + ":" + std::to_string(number) + ": " + why;
         };
         if (!(words >> a.at) || a.at < 0) return fail("expected seconds since launch, then an action");
-        if (!(words >> verb)) return fail("expected an action (tap, tap X Y, key NAME, screenshot FILE, quit)");
+        if (!(words >> verb))
+            return fail("expected an action (tap, tap X Y, key NAME, screenshot FILE, surface-reset, quit)");
         if (verb == "tap") {
             a.kind = Action::Kind::Tap;
             float x = 0, y = 0;
@@ -53,6 +54,8 @@ std::optional<std::string> ScriptPlayer::Parse(const std::string& text, const st
             while (!a.argument.empty() && (a.argument.back() == '\r' || a.argument.back() == ' '))
                 a.argument.pop_back();
             if (a.argument.empty()) return fail("screenshot needs a file");
+        } else if (verb == "surface-reset") {
+            a.kind = Action::Kind::SurfaceReset;
         } else if (verb == "quit") {
             a.kind = Action::Kind::Quit;
         } else {
@@ -89,6 +92,9 @@ ScriptPlayer::Due ScriptPlayer::Feed(Engine::Input& input, double frameEnd) {
                 break;
             case Action::Kind::Screenshot:
                 due.screenshots.push_back(a.argument);
+                break;
+            case Action::Kind::SurfaceReset:
+                ++due.surfaceResets;
                 break;
             case Action::Kind::Quit:
                 due.quit = true;

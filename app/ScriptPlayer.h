@@ -15,13 +15,14 @@ namespace Torvella {
 //   2.0 tap 270 700        (at window pixels x y; without them, the middle of the window)
 //   3.0 key Escape
 //   4.5 screenshot out.png
+//   5.0 surface-reset      (the GL context is lost and made again, as on a phone)
 //   9.0 quit
 // Blank lines and lines starting with # are skipped.
 class ScriptPlayer {
 public:
     struct Action {
         double at = 0;
-        enum class Kind { Tap, Key, Screenshot, Quit } kind = Kind::Tap;
+        enum class Kind { Tap, Key, Screenshot, SurfaceReset, Quit } kind = Kind::Tap;
         std::string argument;  // key name or file
         bool placed = false;   // a tap at `position` rather than the middle
         glm::vec2 position{0.0f};
@@ -36,6 +37,7 @@ public:
     // due by then; screenshots and quit are handed back to the caller.
     struct Due {
         std::vector<std::string> screenshots;
+        int surfaceResets = 0;
         bool quit = false;
     };
     Due Feed(Engine::Input& input, double frameEnd);
