@@ -100,7 +100,16 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
     }
     Engine::DesktopPlatform platform(po);
     platform.SetPublisher(std::make_unique<DesktopPublisher>(options.cohort));
-    platform.SetHost(std::make_unique<DesktopHost>(std::move(ho)));
+    // A replay must not hang on when the host's thread answers: its answers go in the file.
+    ReplayHost* replayHost = nullptr;
+    if (replay || record) {
+        auto host = std::make_unique<ReplayHost>(std::make_unique<DesktopHost>(std::move(ho)),
+                                                 replay ? ReplayHost::Mode::PlayingBack : ReplayHost::Mode::Recording);
+        replayHost = host.get();
+        platform.SetHost(std::move(host));
+    } else {
+        platform.SetHost(std::make_unique<DesktopHost>(std::move(ho)));
+    }
 
     // The backend outlives the scene: the renderer frees its GL objects while the context is current.
     std::unique_ptr<Engine::Backend> backend;
@@ -162,9 +171,9 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         // A replay feeds its own input and times; a recording watches ours.
         std::unique_ptr<Engine::Backend> wrapped;
         if (replay)
-            wrapped = std::make_unique<ReplayPlayer>(*replay, *backend);
+            wrapped = std::make_unique<ReplayPlayer>(*replay, *backend, replayHost);
         else if (record)
-            if (!(wrapped = ReplayRecorder::Create(options.record, *record, *backend, *input))) return 1;
+            if (!(wrapped = ReplayRecorder::Create(options.record, *record, *backend, *input, replayHost))) return 1;
         Engine::App app(scene, wrapped ? *wrapped : *backend, *input);
         appRef = &app;
 

@@ -124,15 +124,61 @@ bool ReadEvent(const json& j, Engine::Input::Event& e) {
 
 }  // namespace
 
+void ReplayHost::SetListener(Listener listener) {
+    {
+        std::lock_guard lock(mutex_);
+        game_ = listener;
+        if (!game_) arrived_.clear();
+    }
+    if (!listener) {
+        inner_->SetListener({});
+        return;
+    }
+    if (mode_ == Mode::PlayingBack) {
+        inner_->SetListener([](std::string) {});
+        return;
+    }
+    inner_->SetListener([this](std::string message) {
+        std::lock_guard lock(mutex_);
+        if (game_) arrived_.push_back(std::move(message));
+    });
+}
+
+std::vector<std::string> ReplayHost::DeliverArrived() {
+    std::vector<std::string> arrived;
+    Listener game;
+    {
+        std::lock_guard lock(mutex_);
+        arrived.swap(arrived_);
+        game = game_;
+    }
+    if (game)
+        for (const auto& m : arrived) game(m);
+    return arrived;
+}
+
+void ReplayHost::Deliver(const std::vector<std::string>& messages) {
+    Listener game;
+    {
+        std::lock_guard lock(mutex_);
+        game = game_;
+    }
+    if (game)
+        for (const auto& m : messages) game(m);
+}
+
 std::unique_ptr<ReplayRecorder> ReplayRecorder::Create(const std::string& path, const ReplayHeader& header,
-                                                       Engine::Backend& inner, Engine::Input& input) {
-    std::unique_ptr<ReplayRecorder> r(new ReplayRecorder(inner, input));
+                                                       Engine::Backend& inner, Engine::Input& input, ReplayHost* host) {
+    std::unique_ptr<ReplayRecorder> r(new ReplayRecorder(inner, input, host));
     r->out_.open(path, std::ios::binary | std::ios::trunc);
     if (!r->out_) {
         std::fprintf(stderr, "torvella: --record %s: the file cannot be written\n", path.c_str());
         return nullptr;
     }
-    json h = {{"replay", 1}, {"args", header.args}, {"seed", header.seed}, {"now", header.now},
+    json h = {{"replay", 1},
+              {"args", header.args},
+              {"seed", header.seed},
+              {"now", header.now},
               {"store", Base64(header.store)}};
     r->out_ << h.dump() << '\n';
     ReplayRecorder* self = r.get();
@@ -148,7 +194,8 @@ ReplayRecorder::~ReplayRecorder() {
 double ReplayRecorder::NextFrameTime() {
     // Everything fed so far (the window's events, a script's) is this frame's input.
     const double dt = inner_.NextFrameTime();
-    if (dt != lastDt_ || !pending_.empty()) {
+    const std::vector<std::string> answers = host_ ? host_->DeliverArrived() : std::vector<std::string>{};
+    if (dt != lastDt_ || !pending_.empty() || !answers.empty()) {
         json line = {{"f", frame_}};
         if (dt != lastDt_) line["dt"] = dt;
         if (!pending_.empty()) {
@@ -156,6 +203,7 @@ double ReplayRecorder::NextFrameTime() {
             for (const auto& e : pending_) in.push_back(EventJson(e));
             line["in"] = std::move(in);
         }
+        if (!answers.empty()) line["host"] = answers;
         out_ << line.dump() << '\n';
         lastDt_ = dt;
         pending_.clear();
@@ -226,6 +274,13 @@ std::optional<ReplayFile> ReplayFile::Load(const std::string& path, std::string&
                 frame.input.push_back(event);
             }
         }
+        if (j.contains("host")) {
+            if (!j["host"].is_array()) return fail(lineNo, "host answers that are not a list");
+            for (const auto& m : j["host"]) {
+                if (!m.is_string()) return fail(lineNo, "a host answer that is not text");
+                frame.host.push_back(m.get<std::string>());
+            }
+        }
         const uint64_t f = j["f"].get<uint64_t>();
         if (!lines.empty() && f <= lines.back().first) return fail(lineNo, "frames out of order");
         lines.emplace_back(f, std::move(frame));
@@ -268,7 +323,9 @@ bool ReplayPlayer::PumpEvents(Engine::Input& input) {
 double ReplayPlayer::NextFrameTime() {
     inner_.NextFrameTime();  // keeps a window's pacing
     if (next_ >= replay_.frames.size()) return 1.0 / 60.0;
-    return replay_.frames[next_++].dt;
+    const ReplayFile::Frame& frame = replay_.frames[next_++];
+    if (host_) host_->Deliver(frame.host);
+    return frame.dt;
 }
 
 }  // namespace Torvella

@@ -15,10 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 struct Dir {
-    Dir() : path(fs::temp_directory_path() / ("torvella-replay-test-" + std::to_string(getpid()) + "-" +
-                                               std::to_string(reinterpret_cast<uintptr_t>(this)))) {
+    Dir()
+        : path(fs::temp_directory_path() / ("torvella-replay-test-" + std::to_string(getpid()) + "-" +
+                                            std::to_string(reinterpret_cast<uintptr_t>(this)))) {
         fs::remove_all(path);
         fs::create_directories(path);
     }
@@ -40,26 +40,32 @@ nlohmann::json Dump(const fs::path& data) {
 }
 
 // A replay of a played game, on a store that already held a previous game's records,
-// ends with the same records; the store it starts from is the recorded one, not the
-// folder's.
+// ends with the same records, whenever the host's thread answers; the store it starts
+// from is the recorded one, not the folder's.
 TEST(Replay, PlaysBackToTheSameRecordsFromTheRecordedStore) {
     Dir dir;
     WriteScript(dir.path / "script.txt");
     const fs::path played = dir.path / "played", replayed = dir.path / "replayed";
     // A game before: the recording must carry its store along.
-    ASSERT_EQ(ProgramSupport::Run({"--headless", "--autoplay", "1", "--seed", "9", "--data-dir", played.string()}, dir.path / "0.txt")
+    ASSERT_EQ(ProgramSupport::Run({"--headless", "--autoplay", "1", "--seed", "9", "--data-dir", played.string()},
+                                  dir.path / "0.txt")
                   .code,
               0);
-    auto recorded = ProgramSupport::Run({"--headless", "--script", (dir.path / "script.txt").string(), "--data-dir", played.string(),
-                         "--record", (dir.path / "game.replay").string()},
-                        dir.path / "1.txt");
+    // The host answers the end of run's advert after real time, so the frame its answer
+    // reaches the game depends on the machine: the replay must take it from the file.
+    auto recorded = ProgramSupport::Run(
+        {"--headless", "--script", (dir.path / "script.txt").string(), "--data-dir", played.string(), "--host-answer",
+         "6:after=250", "--record", (dir.path / "game.replay").string()},
+        dir.path / "1.txt");
     ASSERT_EQ(recorded.code, 0) << recorded.out;
     // The replayed folder starts with something else in it.
-    ASSERT_EQ(ProgramSupport::Run({"--headless", "--autoplay", "2", "--seed", "1", "--data-dir", replayed.string()}, dir.path / "2.txt")
+    ASSERT_EQ(ProgramSupport::Run({"--headless", "--autoplay", "2", "--seed", "1", "--data-dir", replayed.string()},
+                                  dir.path / "2.txt")
                   .code,
               0);
-    auto replay = ProgramSupport::Run({"--headless", "--replay", (dir.path / "game.replay").string(), "--data-dir", replayed.string()},
-                      dir.path / "3.txt");
+    auto replay = ProgramSupport::Run(
+        {"--headless", "--replay", (dir.path / "game.replay").string(), "--data-dir", replayed.string()},
+        dir.path / "3.txt");
     ASSERT_EQ(replay.code, 0) << replay.out;
     const nlohmann::json a = Dump(played), b = Dump(replayed);
     ASSERT_TRUE(a.contains("settings"));
@@ -75,12 +81,15 @@ TEST(Replay, ADamagedReplayIsOneLineAndExitCode2) {
         {"cut short", "{\"replay\":1,\"args\":[],\"seed\":1,\"now\":0,\"store\":\"\"}\n{\"f\":0,\"dt\":0.016}\n"},
         {"a bad event",
          "{\"replay\":1,\"args\":[],\"seed\":1,\"now\":0,\"store\":\"\"}\n{\"f\":0,\"in\":[[9]]}\n{\"end\":1}\n"},
+        {"a host answer that is not text",
+         "{\"replay\":1,\"args\":[],\"seed\":1,\"now\":0,\"store\":\"\"}\n{\"f\":0,\"host\":[7]}\n{\"end\":1}\n"},
         {"a bad store", "{\"replay\":1,\"args\":[],\"seed\":1,\"now\":0,\"store\":\"!!\"}\n{\"end\":1}\n"},
     };
     for (const auto& [what, text] : cases) {
         SCOPED_TRACE(what);
         std::ofstream(dir.path / "bad.replay") << text;
-        auto r = ProgramSupport::Run({"--headless", "--replay", (dir.path / "bad.replay").string()}, dir.path / "out.txt");
+        auto r =
+            ProgramSupport::Run({"--headless", "--replay", (dir.path / "bad.replay").string()}, dir.path / "out.txt");
         EXPECT_EQ(r.code, 2);
         EXPECT_NE(r.out.find("torvella: --replay"), std::string::npos) << r.out;
     }
@@ -138,11 +147,11 @@ TEST(ScreenshotReplay, TheSameLastFrameInEveryBuild) {
     for (size_t i = 0; i < binaries.size(); ++i) {
         SCOPED_TRACE(binaries[i]);
         const fs::path shot = dir.path / ("replayed" + std::to_string(i) + ".png");
-        ASSERT_EQ(RunUnderXvfb(binaries[i],
-                               {"--replay", (dir.path / "game.replay").string(), "--data-dir",
-                                (dir.path / ("b" + std::to_string(i))).string(), "--screenshot", shot.string(), "--at",
-                                "6.5"},
-                               dir.path / ("2_" + std::to_string(i) + ".txt")),
+        ASSERT_EQ(RunUnderXvfb(
+                      binaries[i],
+                      {"--replay", (dir.path / "game.replay").string(), "--data-dir",
+                       (dir.path / ("b" + std::to_string(i))).string(), "--screenshot", shot.string(), "--at", "6.5"},
+                      dir.path / ("2_" + std::to_string(i) + ".txt")),
                   0);
         const auto replayed = Pixels(shot);
         ASSERT_EQ(replayed.size(), played.size());
