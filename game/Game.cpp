@@ -1,4 +1,5 @@
 #include "game/Game.h"
+#include "game/accessibility/Accessibility.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -75,6 +76,8 @@ Game::Game(Engine::Platform& platform, GameOptions options)
     Audio::CreateAudioObjects(scene);
     // After the audio objects: the settings switches bind to the mixer groups.
     menus_ = UI::BuildMenus(scene);
+    // The player's comfort choices, applied from the first frame.
+    scene.CreateObject("Accessibility")->AddComponent<Accessibility>();
     // Over the menus, on their canvas (or one of its own when the menus are missing).
     Engine::Canvas* canvas = menus_.canvas ? menus_.canvas : Engine::UiBuilder::CreateCanvas(scene, "Revive", 20);
     BuildRevive(scene, canvas->transform());

@@ -2,9 +2,13 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/storage/Settings.h"
+#include "engine/storage/Storage.h"
 #include "engine/ui/Toggle.h"
 #include "framework/audio/AudioMixerGroupSettings.h"
 #include "framework/audio/AudioMixerGroupSettingsManager.h"
+#include "framework/events/EventNames.h"
+#include "framework/events/GameEventManager.h"
 #include "framework/menu/MenuLinks.h"
 #include "framework/menu/MenuScreenManager.h"
 
@@ -16,6 +20,17 @@ void MenuSettings::Start() {
     DoStart();
     Bind(SFX_toggle, SFX_mixerGroupSettings, sfxGroupName);
     Bind(Music_toggle, Music_mixerGroupSettings, musicGroupName);
+    for (const StoredSwitch& entry : storedSwitches) BindStored(entry);
+}
+
+void MenuSettings::BindStored(const StoredSwitch& entry) {
+    Engine::Toggle* toggle = entry.toggle.Get();
+    if (!toggle || entry.key.empty()) return;
+    toggle->SetIsOnWithoutNotify(Engine::Storage::Current().Settings().GetInt(entry.key, 0) != 0);
+    toggle->onValueChanged.Add([key = entry.key](bool on) {
+        if (!Engine::Storage::Current().Settings().SetInt(key, on ? 1 : 0)) return;
+        Events::GameEventManager::Instance().Notify(Events::EventNames::OnSettingsChanged, {Events::EventArg(key)});
+    });
 }
 
 void MenuSettings::Bind(Engine::Weak<Engine::Toggle>& toggleRef, Engine::Weak<AudioMixerGroupSettings>& groupRef,

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -14,8 +15,10 @@ class AudioMixerGroupSettings;
 
 namespace Zentrova::Framework::Menu {
 
-// Settings: the sound-effect and music switches (mixer groups) and the links to the
-// store page and the studio's pages.
+// Settings: the sound-effect and music switches (mixer groups), switches kept in the
+// settings store (on is 1, off 0; each change is stored and announced as
+// "OnSettingsChanged" with the key), and the links to the store page and the studio's
+// pages.
 class MenuSettings : public MenuScreenBase {
 public:
     Engine::Weak<AudioMixerGroupSettings> SFX_mixerGroupSettings;
@@ -30,6 +33,11 @@ public:
     // Groups looked up by name when the switches were not given.
     std::string sfxGroupName = "SFX";
     std::string musicGroupName = "Music";
+    struct StoredSwitch {
+        Engine::Weak<Engine::Toggle> toggle;
+        std::string key;
+    };
+    std::vector<StoredSwitch> storedSwitches;
 
     void RateUs();
     void LikeUs();
@@ -43,6 +51,7 @@ protected:
 private:
     void Bind(Engine::Weak<Engine::Toggle>& toggle, Engine::Weak<AudioMixerGroupSettings>& group,
               const std::string& groupName);
+    void BindStored(const StoredSwitch& entry);
     Engine::Routine LikeUsSequence();
     Engine::Routine FollowUsSequence();
 };

@@ -140,7 +140,7 @@ void ReadHighScore(const JsonReader& f, MenuHighScore& s, Engine::GameObject& ro
 
 void ReadSettings(const JsonReader& f, MenuSettings& s, Engine::GameObject& root) {
     CheckKeys(f, {"SFX_toggle", "Music_toggle", "TwitterURL", "TwitterPage", "FacebookURL", "FacebookPage",
-                  "sfxGroupName", "musicGroupName"});
+                  "sfxGroupName", "musicGroupName", "storedSwitches"});
     if (f.Has("SFX_toggle")) s.SFX_toggle = ResolveComponent<Engine::Toggle>(f, "SFX_toggle", root, "a toggle");
     if (f.Has("Music_toggle")) s.Music_toggle = ResolveComponent<Engine::Toggle>(f, "Music_toggle", root, "a toggle");
     s.TwitterURL = f.String("TwitterURL", "");
@@ -149,6 +149,16 @@ void ReadSettings(const JsonReader& f, MenuSettings& s, Engine::GameObject& root
     s.FacebookPage = f.String("FacebookPage", "");
     s.sfxGroupName = f.String("sfxGroupName", s.sfxGroupName);
     s.musicGroupName = f.String("musicGroupName", s.musicGroupName);
+    // Switch path -> settings key.
+    if (auto stored = f.OptionalChild("storedSwitches")) {
+        for (const auto& [path, key] : stored->Members()) {
+            auto* toggle = Resolve(*stored, path, path, root)->GetComponent<Engine::Toggle>();
+            if (!toggle) stored->Fail(path, "the path of a toggle", "an element without one");
+            const std::string k = key.AsString();
+            if (k.empty()) stored->Fail(path, "a settings key", "\"\"");
+            s.storedSwitches.push_back({toggle, k});
+        }
+    }
 }
 
 // One screen file. Everything is read and checked before the screen joins the scene;
