@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "engine/platform/SdlBackend.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/Storage.h"
+#include "engine/ui/UiSystem.h"
 #include "game/Game.h"
 #include "game/audio/AudioBootstrap.h"
 #include "game/level_manager/LevelsSetup.h"
@@ -51,6 +53,26 @@ struct TempDataFolder {
 
 double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
+}
+
+// Peak and current resident memory of this process in kB (0 where the system does not say).
+struct Memory {
+    long peakKb = 0;
+    long currentKb = 0;
+};
+
+Memory ReadMemory() {
+    Memory m;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            long kb = 0;
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) m.peakKb = kb;
+            if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) m.currentKb = kb;
+        }
+        std::fclose(f);
+    }
+    return m;
 }
 
 int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeader* record) {
@@ -140,6 +162,9 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
     if (window) window->SetLifecycleQueue(&platform.LifecycleEvents());
 
     int code = 0;
+    // Outlive the scene: the bot prints through a callback that counts here.
+    int soakRuns = 0;
+    Memory soakAt100;
     {
         Engine::App* appRef = nullptr;
         Zentrova::Torvella::GameOptions go;
@@ -156,8 +181,15 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         go.requestQuit = [&appRef] {
             if (appRef) appRef->RequestQuit();
         };
-        go.printLine = [](const std::string& line) {
+        go.printLine = [&](const std::string& line) {
             std::fputs((line + "\n").c_str(), stdout);
+            if (options.soak > 0) {
+                // Each line the bot prints ends one run.
+                Memory m = ReadMemory();
+                if (++soakRuns == 100) soakAt100 = m;
+                std::fprintf(stdout, "{\"soak_run\":%d,\"peak_rss_kb\":%ld,\"rss_kb\":%ld}\n", soakRuns, m.peakKb,
+                             m.currentKb);
+            }
             std::fflush(stdout);
         };
         go.beforeBuild = [window](Engine::Scene& scene) {
@@ -179,11 +211,13 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
 
         const double frameTime = 1.0 / options.fps;
         double firstFrameAt = -1;
+        int maxDrawCalls = 0, maxUiDrawCalls = 0;
+        Engine::UiSystem& ui = Engine::UiSystem::Of(scene);
         bool screenshotTaken = false;
         std::vector<std::string> dueShots;
         app.beforeFrame = [&](uint64_t) {
             if (options.script.empty() || replay) return;
-            auto due = script.Feed(*input, scene.time().unscaledTime() + frameTime);
+            auto due = script.Feed(*input, scene.time().unscaledTime() + frameTime, &platform.LifecycleEvents());
             for (auto& s : due.screenshots) dueShots.push_back(s);
             for (int i = 0; i < due.surfaceResets; ++i) {
                 if (window) {
@@ -198,6 +232,8 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         };
         app.afterFrame = [&](uint64_t frame) {
             game.audio().Update(scene.time().unscaledDeltaTime());
+            maxDrawCalls = std::max(maxDrawCalls, render->stats().drawCalls);
+            maxUiDrawCalls = std::max(maxUiDrawCalls, ui.drawCalls());
             if (frame == 1) firstFrameAt = Seconds(std::chrono::steady_clock::now() - launched);
             for (const auto& shot : dueShots)
                 if (!backend->SaveScreenshot(shot)) Engine::Log::Error("Screenshot " + shot + " could not be saved");
@@ -217,10 +253,23 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         uint64_t frames = app.Run(options.frames);
         const double loopSeconds = Seconds(std::chrono::steady_clock::now() - loopStart);
         if (options.stats) {
-            std::fprintf(stdout, "{\"frames\":%llu,\"first_frame_ms\":%.1f,\"mean_frame_ms\":%.3f,\"render\":\"%s\"}\n",
+            std::fprintf(stdout,
+                         "{\"frames\":%llu,\"first_frame_ms\":%.1f,\"mean_frame_ms\":%.4f,\"max_draw_calls\":%d,"
+                         "\"max_interface_draw_calls\":%d,\"render\":\"%s\"}\n",
                          static_cast<unsigned long long>(frames), firstFrameAt * 1000.0,
-                         frames ? loopSeconds * 1000.0 / static_cast<double>(frames) : 0.0,
-                         render->stats().ToString().c_str());
+                         frames ? loopSeconds * 1000.0 / static_cast<double>(frames) : 0.0, maxDrawCalls,
+                         maxUiDrawCalls, render->stats().ToString().c_str());
+        }
+        if (options.soak > 0) {
+            // The goal: peak memory after many runs stays within a few percent of the figure after 100.
+            Memory end = ReadMemory();
+            double growth = soakAt100.peakKb > 0 ? 100.0 * static_cast<double>(end.peakKb - soakAt100.peakKb) /
+                                                       static_cast<double>(soakAt100.peakKb)
+                                                 : 0.0;
+            std::fprintf(stdout,
+                         "{\"soak_runs\":%d,\"peak_rss_kb_at_100\":%ld,\"peak_rss_kb\":%ld,\"rss_kb\":%ld,"
+                         "\"peak_growth_after_100_percent\":%.2f}\n",
+                         soakRuns, soakAt100.peakKb, end.peakKb, end.currentKb, growth);
         }
         if (window) render->DisableGraphics();
         appRef = nullptr;

@@ -28,8 +28,10 @@ Options:
   --log-level L          info, warning or error (default info)
   --dump-saves           print every stored setting and save value as JSON, then exit
   --autoplay N           a bot plays N runs (of the --level when one is given), one JSON line per run
-  --script FILE          timed input lines: "1.25 tap", "2 tap X Y", "3.0 key Escape", "4.5 screenshot out.png",
-                         "5.0 surface-reset" (the GL context is lost and made again), "9.0 quit"
+  --script FILE          timed input lines: "1.25 tap", "1.5 tap 0.5 0.82" (a point, shares of the window),
+                         "2 tap 270 700" (window pixels), "3.0 key Escape", "3.5 focus lost", "4.0 focus gained",
+                         "4.5 screenshot out.png", "5.0 surface-reset" (the GL context is lost and made again),
+                         "9.0 quit"
   --screenshot FILE      render, save a PNG at --at SECONDS (default 1), then quit
   --at SECONDS           when --screenshot is taken
   --window WxH           window size (default 540x960)
@@ -43,6 +45,7 @@ Options:
   --icon DIR             render the game's icon (torvella-16.png ... torvella-256.png) into DIR, then quit
   --record FILE          write a replay of this game (options, seed, clock, store, every input) for a bug report
   --replay FILE          play a replay back; --screenshot/--at, --data-dir, --headless and --stats still apply
+  --soak N               the bot plays N runs headless in one process; memory is printed after each
   --autoplay-watch       the bot watches the revive video instead of refusing the offer
   --host-answer CMD:RULES  how the desktop host answers command CMD: after=MS, twice, times=N,
                          flag=0|1, malformed, code=N, never (e.g. 6:after=1500,flag=0); repeatable
@@ -197,6 +200,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
         } else if (a == "--icon") {
             if (!value(v) || v.empty()) return bad("a folder");
             o.iconDir = v;
+        } else if (a == "--soak") {
+            if (!value(v) || !ParseInt(v, o.soak, 1, 1000000)) return bad("a whole number above 0");
         } else if (a == "--host-answer") {
             if (!value(v) || v.empty()) return bad("a rule like 6:after=1500,flag=0");
             DesktopHostSettings check;
@@ -218,6 +223,10 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
     if (!o.screenshot.empty() && o.screenshotAt < 0) o.screenshotAt = 1.0;
     if (!o.record.empty() && !o.replay.empty())
         return std::string("torvella: --record and --replay cannot go together");
+    if (o.soak > 0) {
+        o.autoplay = o.soak;
+        o.headless = true;
+    }
     return std::nullopt;
 }
 

@@ -31,6 +31,7 @@ struct Options {
     bool stats = false;
     bool mute = false;
     int towerBlocks = 0;                   // 0: the authored endless tower height
+    int soak = 0;                          // runs the bot plays headless, printing memory after each
     std::string iconDir;                   // render the game's icon at the icon theme's sizes into this folder
     std::string record;                    // write a replay of this game to this file
     std::string replay;                    // play this replay back

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/platform/Input.h"
+#include "engine/platform/Lifecycle.h"
 
 namespace Torvella {
 
@@ -35,15 +36,37 @@ std::optional<std::string> ScriptPlayer::Parse(const std::string& text, const st
         };
         if (!(words >> a.at) || a.at < 0) return fail("expected seconds since launch, then an action");
         if (!(words >> verb))
-            return fail("expected an action (tap, tap X Y, key NAME, screenshot FILE, surface-reset, quit)");
+            return fail(
+                "expected an action (tap [X Y], key NAME, focus lost|gained, background, foreground, "
+                "screenshot FILE, surface-reset, quit)");
         if (verb == "tap") {
             a.kind = Action::Kind::Tap;
-            float x = 0, y = 0;
-            if (words >> x) {
-                if (!(words >> y) || x < 0 || y < 0) return fail("a tap at a place needs window pixels: tap X Y");
+            std::string rest;
+            std::getline(words >> std::ws, rest);
+            while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+            if (!rest.empty()) {
+                std::istringstream at(rest);
+                float x = 0, y = 0;
+                std::string extra;
+                if (!(at >> x >> y) || (at >> extra) || x < 0 || y < 0)
+                    return fail(
+                        "a tap at a place needs two numbers: shares of the window ('tap 0.5 0.82') or window "
+                        "pixels ('tap 270 700'), not '" +
+                        rest + "'");
                 a.placed = true;
+                // Both at most 1: shares of the window; a pixel tap that close to the corner means nothing.
+                a.share = x <= 1.0f && y <= 1.0f;
                 a.position = {x, y};
             }
+        } else if (verb == "focus") {
+            a.kind = Action::Kind::Lifecycle;
+            std::string what;
+            words >> what;
+            if (what != "lost" && what != "gained") return fail("expected 'focus lost' or 'focus gained'");
+            a.argument = "focus " + what;
+        } else if (verb == "background" || verb == "foreground") {
+            a.kind = Action::Kind::Lifecycle;
+            a.argument = verb;
         } else if (verb == "key") {
             a.kind = Action::Kind::Key;
             if (!(words >> a.argument) || Engine::KeyFromName(a.argument) == Engine::Key::Unknown)
@@ -67,12 +90,11 @@ std::optional<std::string> ScriptPlayer::Parse(const std::string& text, const st
     return std::nullopt;
 }
 
-ScriptPlayer::Due ScriptPlayer::Feed(Engine::Input& input, double frameEnd) {
+ScriptPlayer::Due ScriptPlayer::Feed(Engine::Input& input, double frameEnd, Engine::LifecycleQueue* lifecycle) {
     Due due;
     // Releases of last frame's presses come first, so a press is seen as one tap.
     for (const auto& k : pendingRelease_) input.FeedKey(Engine::KeyFromName(k), false);
     pendingRelease_.clear();
-    const glm::vec2 centre = input.screenSize() * 0.5f;
     if (pointerPressed_) {
         input.FeedPointer(pressedAt_, false);
         pointerPressed_ = false;
@@ -80,11 +102,26 @@ ScriptPlayer::Due ScriptPlayer::Feed(Engine::Input& input, double frameEnd) {
     while (next_ < actions_.size() && actions_[next_].at <= frameEnd + 1e-9) {
         const Action& a = actions_[next_++];
         switch (a.kind) {
-            case Action::Kind::Tap:
+            case Action::Kind::Tap: {
+                const glm::vec2 size = input.screenSize();
+                const glm::vec2 at = !a.placed ? size * 0.5f : a.share ? a.position * size : a.position;
                 if (pointerPressed_) input.FeedPointer(pressedAt_, false);
-                pressedAt_ = a.placed ? a.position : centre;
-                input.FeedPointer(pressedAt_, true);
+                input.FeedPointerMove(at);
+                input.FeedPointer(at, true);
                 pointerPressed_ = true;
+                pressedAt_ = at;
+                break;
+            }
+            case Action::Kind::Lifecycle:
+                if (!lifecycle) break;
+                if (a.argument == "focus lost")
+                    lifecycle->Post(Engine::LifecycleEvent::FocusLost);
+                else if (a.argument == "focus gained")
+                    lifecycle->Post(Engine::LifecycleEvent::FocusGained);
+                else if (a.argument == "background")
+                    lifecycle->Post(Engine::LifecycleEvent::EnteredBackground);
+                else
+                    lifecycle->Post(Engine::LifecycleEvent::EnteredForeground);
                 break;
             case Action::Kind::Key:
                 input.FeedKey(Engine::KeyFromName(a.argument), true);

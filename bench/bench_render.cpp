@@ -10,7 +10,8 @@
 namespace {
 
 // A resting tower of `blocks` blocks under one container, the camera framing its top
-// the way the game does during a run. No GL: culling and batch building only.
+// the way the game does during a run. No GL: the render index's refiling and
+// culling and the batch building only (the GPU upload is left out).
 struct Tower {
     Engine::Scene scene;
     Engine::RenderSystem* render = nullptr;
@@ -19,6 +20,7 @@ struct Tower {
 
     explicit Tower(int blocks) {
         render = scene.AddSystem<Engine::RenderSystem>(scene);
+        render->PrepareHeadless(true);
         auto mesh = Engine::Mesh::BevelledBox({5, 1, 3}, 0.15f);
         auto mat = Engine::Material::Create(Engine::ShaderKind::Lit, "Block");
         container = scene.CreateObject("Tower");

@@ -1,17 +1,25 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Input.h"
 #include "engine/storage/Storage.h"
+#include "engine/tween/TweenSystem.h"
 #include "engine/ui/Canvas.h"
-#include "framework/menu/MenuFront.h"
+#include "engine/ui/ScrollRect.h"
 #include "framework/menu/MenuSettings.h"
+#include "game/GameScene.h"
 #include "game/gameplay/GameplayLinks.h"
+#include "game/level_manager/LevelsSetup.h"
+#include "game/ui/GameScreens.h"
+#include "game/ui/LevelSelectMenu.h"
+#include "game/ui/MainMenu.h"
 #include "game/ui/Menus.h"
 
 // The program's allocations are counted at malloc, beneath the counting operator new of
@@ -42,17 +50,25 @@ namespace {
 
 using Zentrova::Torvella::UI::MenuObjects;
 
-// The game's menus on their own (no tower), on a 540 x 960 window, in frames of 1/60 s.
+// The game's menus on their own (no tower), on a 540 x 960 window, in frames of 1/60 s;
+// with `withGame`, over the game's scene and its preset levels (the level select's pages
+// and themes need them).
 struct Menus {
     std::unique_ptr<Engine::Storage> storage = Engine::Storage::OpenInMemory();
     Engine::Scene scene;
     Engine::Scene::CurrentScope context{scene};
     MenuObjects made;
 
-    Menus() {
+    explicit Menus(bool withGame = false) {
         scene.services().Provide<Engine::Storage>(storage.get(), nullptr);
         Engine::Log::SetEnabled(false);
         scene.AddSystem<Engine::Input>()->SetScreenSize({540, 960}, {540, 960});
+        if (withGame) {
+            scene.AddSystem<Engine::PhysicsWorld>();
+            scene.AddSystem<Engine::TweenSystem>();
+            Zentrova::Torvella::BuildGameScene(scene, {});
+            Zentrova::Torvella::BuildLevels(scene, "");
+        }
         made = Zentrova::Torvella::UI::BuildMenusFrom(scene, "ui/menus.json");
     }
     ~Menus() { Engine::Log::SetEnabled(true); }
@@ -67,8 +83,8 @@ struct Menus {
     }
 };
 
-bool FrontReady(const MenuObjects& m) {
-    return m.front->IsOpen() && !m.front->isAnimating;
+bool MainMenuReady(const MenuObjects& m) {
+    return m.mainMenu->IsShown();
 }
 bool SettingsOpen(const MenuObjects& m) {
     return m.settings->IsOpen() && !m.settings->isAnimating;
@@ -77,15 +93,16 @@ bool SettingsClosed(const MenuObjects& m) {
     return !m.settings->IsOpen();
 }
 
-// A frame with the front menu open and its entrance over. It must not allocate.
-void BM_FrontMenuFrameAtRest(benchmark::State& state) {
+// A frame with the main menu open and its entrance over (the in-run pieces, the hidden
+// level select, pause menu and dialog included). It must not allocate.
+void BM_MainMenuFrameAtRest(benchmark::State& state) {
     Menus menus;
-    if (!menus.made.front) {
+    if (!menus.made.mainMenu) {
         state.SkipWithError("the menus were not built");
         return;
     }
-    menus.RunUntil(&FrontReady, 600);
-    for (int i = 0; i < 120; ++i) menus.Frame();  // past the play label's breath
+    menus.RunUntil(&MainMenuReady, 600);
+    for (int i = 0; i < 120; ++i) menus.Frame();  // past the entrance
     // The count must see an allocation, or "no allocation" would mean nothing.
     const long long probe = gMallocCalls.load();
     benchmark::DoNotOptimize(std::make_unique<int>(1));
@@ -99,9 +116,43 @@ void BM_FrontMenuFrameAtRest(benchmark::State& state) {
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["quads"] = static_cast<double>(menus.made.canvas->vertices().size() / 4);
-    if (allocations != 0) state.SkipWithError("the front menu at rest allocated");
+    if (allocations != 0) state.SkipWithError("the main menu at rest allocated");
 }
-BENCHMARK(BM_FrontMenuFrameAtRest);
+BENCHMARK(BM_MainMenuFrameAtRest);
+
+// One page of the level select turned with its arrow, as a player does: every frame from
+// the press until the pager rests on the next page, the theme of the page it arrives on
+// applied (sky, fog, decorations, block colours) and the next turn back. No drawing.
+void BM_LevelSelectPageTurn(benchmark::State& state) {
+    Menus menus(true);
+    auto* pages = menus.made.levelSelect;
+    if (!pages || !menus.made.mainMenu) {
+        state.SkipWithError("the menus were not built");
+        return;
+    }
+    menus.RunUntil(&MainMenuReady, 600);
+    menus.made.screens->OpenLevelSelect();
+    for (int i = 0; i < 120; ++i) menus.Frame();
+    int frames = 0, page = 0;
+    for (auto _ : state) {
+        if (page == 0)
+            pages->ScrollRight();
+        else
+            pages->ScrollLeft();
+        page = 1 - page;
+        const float goal = pages->scrollBreakpoints[static_cast<size_t>(page)];
+        auto resting = [&] {
+            return pages->fixedTarget == -1 && pages->nearest == page &&
+                   std::abs(pages->scroll->content()->anchoredPosition().x - goal) < 1.0f;
+        };
+        for (int guard = 0; !resting() && guard < 10000; ++guard) {
+            menus.Frame();
+            ++frames;
+        }
+    }
+    state.counters["frames/turn"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LevelSelectPageTurn)->Unit(benchmark::kMillisecond);
 
 // The settings screen opened over the front menu and closed again, every frame of both
 // transitions (about 0.5 s each) in one iteration.
@@ -111,7 +162,7 @@ void BM_SettingsOpenAndClose(benchmark::State& state) {
         state.SkipWithError("the menus were not built");
         return;
     }
-    menus.RunUntil(&FrontReady, 600);
+    menus.RunUntil(&MainMenuReady, 600);
     int frames = 0;
     for (auto _ : state) {
         menus.made.settings->OpenMenu();
@@ -124,11 +175,14 @@ void BM_SettingsOpenAndClose(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsOpenAndClose)->Unit(benchmark::kMillisecond);
 
-// Building the three screens from content, as the game does once at start-up.
+// Building every screen from content (the main menu, the level select and its tiles'
+// template, the in-run pieces, the pause menu, the dialog, the new-best screen, the
+// settings), as the game does once at start-up; the tiles themselves are made when the
+// level select first shows.
 void BM_BuildMenus(benchmark::State& state) {
     for (auto _ : state) {
         Menus menus;
-        benchmark::DoNotOptimize(menus.made.front);
+        benchmark::DoNotOptimize(menus.made.mainMenu);
     }
 }
 BENCHMARK(BM_BuildMenus)->Unit(benchmark::kMillisecond);

@@ -20,6 +20,7 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/ScoreIndicatorSetup.h"
 #include "game/level_manager/LevelsSetup.h"
+#include "game/ui/MainMenu.h"
 #include "game/ui/Menus.h"
 #include "host/AdsBridgeSetup.h"
 
@@ -76,6 +77,8 @@ Game::Game(Engine::Platform& platform, GameOptions options)
     Audio::CreateAudioObjects(scene);
     // After the audio objects: the settings switches bind to the mixer groups.
     menus_ = UI::BuildMenus(scene);
+    // The quit question's "Yes" ends the program as its window's close does.
+    if (menus_.mainMenu) menus_.mainMenu->quitApplication = options.requestQuit;
     // The player's comfort choices, applied from the first frame.
     scene.CreateObject("Accessibility")->AddComponent<Accessibility>();
     // Over the menus, on their canvas (or one of its own when the menus are missing).

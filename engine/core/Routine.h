@@ -13,7 +13,7 @@ struct RoutineState;
 //
 //   Engine::Routine Blink(Renderer* r) {
 //       for (;;) {
-//           r->visible = !r->visible;
+//           r->SetVisible(!r->visible());
 //           co_await Engine::WaitSeconds{0.5f};
 //       }
 //   }

@@ -124,13 +124,22 @@ void Transform::SetLocalScale(const glm::vec3& s) {
 }
 
 glm::mat4 Transform::LocalMatrix() const {
+    // Kept as these three products: a replay plays the same game only with the same
+    // numbers, signs of zero included.
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
     m *= glm::mat4_cast(localRotation_);
     return glm::scale(m, localScale_);
 }
 
 glm::mat4 Transform::LocalToWorld() const {
-    return parent_ ? parent_->LocalToWorld() * LocalMatrix() : LocalMatrix();
+    // Root first, the same products a recursion would take, without one.
+    const Transform* chain[16];
+    int n = 0;
+    const Transform* t = this;
+    for (; t && n < 16; t = t->parent_) chain[n++] = t;
+    glm::mat4 m = t ? t->LocalToWorld() * chain[n - 1]->LocalMatrix() : chain[n - 1]->LocalMatrix();
+    for (int i = n - 2; i >= 0; --i) m = m * chain[i]->LocalMatrix();
+    return m;
 }
 
 glm::mat4 Transform::WorldToLocal() const {
@@ -209,9 +218,13 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     SetRotation(glm::quat_cast(m));
 }
 
-unsigned Transform::hierarchyVersion() const {
-    unsigned v = 0;
-    for (const Transform* t = this; t; t = t->parent_) v += t->version_ * 2654435761u + 1u;
+thread_local uint64_t Transform::stampCounter_ = 0;
+
+uint64_t Transform::hierarchyVersion() const {
+    // A sum of per-transform counts could come back to an old value after a move to
+    // another parent (and leave a cache stale); the latest stamp cannot.
+    uint64_t v = 0;
+    for (const Transform* t = this; t; t = t->parent_) v = std::max(v, t->stamp_);
     return v;
 }
 

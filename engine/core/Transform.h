@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <optional>
@@ -67,13 +68,16 @@ public:
     // Incremented on every change of this transform (not of its parents):
     // systems that mirror poses (physics, renderer) compare it to skip work.
     unsigned version() const { return version_; }
-    // Changes whenever this transform or any ancestor changes.
-    unsigned hierarchyVersion() const;
+    // Grows whenever this transform or any ancestor changes, or it is moved to
+    // another parent: the latest change stamp along the chain (stamps come from
+    // one counter per thread, so a chain's value can never come back).
+    uint64_t hierarchyVersion() const;
     bool IsChildOf(const Transform* other) const;
 
-    // A system that mirrors poses (physics) hears of every change to a transform
-    // it watches instead of polling thousands of them each step. One observer per
-    // transform; it must clear itself before the transform goes away.
+    // A system that mirrors poses (physics, the renderer's index) hears of every
+    // change to a transform it watches instead of polling thousands of them each
+    // step. One observer per transform and system slot; it must clear itself
+    // before the transform goes away.
     class ChangeObserver {
     public:
         virtual void OnTransformChanged(Transform& changed) = 0;
@@ -81,8 +85,13 @@ public:
     protected:
         ~ChangeObserver() = default;
     };
-    void SetChangeObserver(ChangeObserver* observer) { observer_ = observer; }
-    ChangeObserver* changeObserver() const { return observer_; }
+    enum class ObserverSlot { Physics = 0, Render = 1 };
+    void SetChangeObserver(ChangeObserver* observer, ObserverSlot slot = ObserverSlot::Physics) {
+        observers_[static_cast<int>(slot)] = observer;
+    }
+    ChangeObserver* changeObserver(ObserverSlot slot = ObserverSlot::Physics) const {
+        return observers_[static_cast<int>(slot)];
+    }
 
     static glm::quat EulerToQuat(const glm::vec3& degrees);
     static glm::vec3 QuatToEuler(const glm::quat& q);
@@ -92,7 +101,9 @@ private:
     friend class Scene;
     void Touch() {
         ++version_;
-        if (observer_) observer_->OnTransformChanged(*this);
+        stamp_ = ++stampCounter_;
+        if (observers_[0]) observers_[0]->OnTransformChanged(*this);
+        if (observers_[1]) observers_[1]->OnTransformChanged(*this);
     }
 
     GameObject& owner_;
@@ -103,7 +114,9 @@ private:
     glm::vec3 localScale_{1.0f};
     std::optional<glm::vec3> keptEuler_;
     unsigned version_ = 0;
-    ChangeObserver* observer_ = nullptr;
+    uint64_t stamp_ = ++stampCounter_;
+    static thread_local uint64_t stampCounter_;
+    ChangeObserver* observers_[2] = {nullptr, nullptr};
 };
 
 }  // namespace Engine

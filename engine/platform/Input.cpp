@@ -10,11 +10,22 @@ struct KeyEntry {
     const char* name;
 };
 constexpr KeyEntry kKeys[] = {
-    {Key::Space, "Space"}, {Key::LeftShift, "LeftShift"}, {Key::Escape, "Escape"},
-    {Key::Back, "Back"},   {Key::Return, "Return"},       {Key::F11, "F11"},
-    {Key::F12, "F12"},     {Key::Left, "Left"},           {Key::Right, "Right"},
-    {Key::Up, "Up"},       {Key::Down, "Down"},           {Key::P, "P"},
+    {Key::Space, "Space"},
+    {Key::LeftShift, "LeftShift"},
+    {Key::Escape, "Escape"},
+    {Key::Back, "Back"},
+    {Key::Return, "Return"},
+    {Key::F11, "F11"},
+    {Key::F12, "F12"},
+    {Key::Left, "Left"},
+    {Key::Right, "Right"},
+    {Key::Up, "Up"},
+    {Key::Down, "Down"},
+    {Key::P, "P"},
     {Key::M, "M"},
+    {Key::ButtonSouth, "ButtonSouth"},
+    {Key::ButtonEast, "ButtonEast"},
+    {Key::ButtonStart, "ButtonStart"},
 };
 }  // namespace
 
@@ -31,7 +42,7 @@ const char* KeyName(Key key) {
 }
 
 bool Input::TapThisFrame() const {
-    if (pointerDown_ || GetKeyDown(Key::Space)) return true;
+    if (pointerDown_ || GetKeyDown(Key::Space) || GetKeyDown(Key::ButtonSouth)) return true;
     return std::any_of(touches_.begin(), touches_.end(), [](const Touch& t) { return t.phase == Touch::Phase::Began; });
 }
 

@@ -11,7 +11,27 @@
 namespace Engine {
 
 // Keys the game names. Backends map their own key codes onto these.
-enum class Key { Unknown, Space, LeftShift, Escape, Back, Return, F11, F12, Left, Right, Up, Down, P, M };
+// The game controller's buttons by where they sit: south (A / cross) taps, east
+// (B / circle) is Back, start pauses. Its pad arrives as Left, Right, Up and Down.
+enum class Key {
+    Unknown,
+    Space,
+    LeftShift,
+    Escape,
+    Back,
+    Return,
+    F11,
+    F12,
+    Left,
+    Right,
+    Up,
+    Down,
+    P,
+    M,
+    ButtonSouth,
+    ButtonEast,
+    ButtonStart,
+};
 
 Key KeyFromName(std::string_view name);  // "Space", "LeftShift", "Escape", "Back", ...
 const char* KeyName(Key key);
@@ -31,15 +51,17 @@ public:
     bool GetKeyDown(Key k) const { return !keysBlocked_ && down_.count(k) > 0; }
     bool GetKey(Key k) const { return !keysBlocked_ && held_.count(k) > 0; }
     bool GetKeyUp(Key k) const { return !keysBlocked_ && up_.count(k) > 0; }
-    // Back is Escape or the platform's back key.
-    bool BackPressed() const { return GetKeyDown(Key::Escape) || GetKeyDown(Key::Back); }
+    // Back is Escape, the platform's back key or the controller's east button.
+    bool BackPressed() const {
+        return GetKeyDown(Key::Escape) || GetKeyDown(Key::Back) || GetKeyDown(Key::ButtonEast);
+    }
     bool GetMouseButtonDown(int button) const { return button == 0 && pointerDown_; }
     bool GetMouseButton(int button) const { return button == 0 && pointerHeld_; }
     bool GetMouseButtonUp(int button) const { return button == 0 && pointerUp_; }
     glm::vec2 mousePosition() const { return pointer_; }  // window pixels, origin top left
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
-    // A tap: a pointer press, a new touch, or Space, this frame.
+    // A tap: a pointer press, a new touch, Space or the controller's south button, this frame.
     bool TapThisFrame() const;
     glm::vec2 screenSize() const { return screen_; }
     glm::vec2 drawableSize() const { return drawable_; }

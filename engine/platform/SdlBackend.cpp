@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/SdlControllers.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 
@@ -64,6 +65,7 @@ struct SdlBackend::Impl {
     glm::ivec2 captureSize{0, 0};
     int nextFinger = 0;
     bool ownsVideo = false;
+    std::unique_ptr<SdlControllers> controllers;
 };
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::string* error) {
@@ -131,6 +133,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
                     std::to_string(version / 10) + "." + std::to_string(version % 10) + "; " + wanted + " is needed");
     Graphics::SetProfile(options.gles ? Graphics::Profile::Es30 : Graphics::Profile::Core33);
 
+    // Controllers come and go while the game runs; the south button taps, east is Back.
+    b->impl_->controllers = std::make_unique<SdlControllers>();
+
     b->vsync_ = SDL_GL_SetSwapInterval(1) == 0;
     b->fullscreen_ = options.fullscreen;
     b->captureFrames_ = options.captureFrames;
@@ -148,6 +153,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
 
 SdlBackend::~SdlBackend() {
     if (!impl_) return;
+    impl_->controllers.reset();
     if (impl_->context) {
         // Everything holding GL objects lets go while the context is still current.
         Graphics::Release();
@@ -293,6 +299,7 @@ bool SdlBackend::PumpEvents(Input& input) {
                 break;
             }
             default:
+                if (impl_->controllers) impl_->controllers->Handle(e, input);
                 break;
         }
     }

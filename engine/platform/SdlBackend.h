@@ -12,8 +12,9 @@ namespace Engine {
 
 class RenderSystem;
 
-// The desktop backend: an SDL2 window with a GL 3.3 core (or ES 3.0) context, events into
-// Engine::Input, vsync plus frame pacing, PNG screenshots.
+// The desktop backend: an SDL2 window with a GL 3.3 core (or ES 3.0) context, events
+// (keys, pointer, touches, game controllers) into Engine::Input, vsync plus frame pacing,
+// PNG screenshots.
 class SdlBackend : public Backend {
 public:
     struct Options {
@@ -41,7 +42,7 @@ public:
     ~SdlBackend() override;
 
     bool PumpEvents(Input& input) override;
-    // Measured time since the previous frame, clamped to (0, 0.1].
+    // Measured time since the previous frame, clamped to (0, 0.1]; 1/fps with fixedStep.
     double NextFrameTime() override;
     // Swaps buffers and sleeps to keep to the requested frame rate.
     void EndFrame() override;

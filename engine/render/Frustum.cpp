@@ -1,6 +1,7 @@
 #include "engine/render/Frustum.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace Engine {
 
@@ -19,6 +20,14 @@ Frustum Frustum::FromMatrix(const glm::mat4& m) {
         float len = glm::length(glm::vec3(p));
         if (len > 0) p /= len;
     }
+    glm::mat4 inv = glm::inverse(m);
+    int i = 0;
+    for (float z : {-1.0f, 1.0f})
+        for (float y : {-1.0f, 1.0f})
+            for (float x : {-1.0f, 1.0f}) {
+                glm::vec4 c = inv * glm::vec4(x, y, z, 1.0f);
+                f.corners[i++] = std::abs(c.w) > 1e-12f ? glm::vec3(c) / c.w : glm::vec3(c);
+            }
     return f;
 }
 
@@ -30,6 +39,17 @@ bool Frustum::Intersects(const Bounds& b) const {
         if (d + r < 0) return false;
     }
     return true;
+}
+
+Frustum::Overlap Frustum::Classify(const Bounds& b) const {
+    Overlap result = Overlap::Inside;
+    for (const auto& p : planes) {
+        float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
+        float r = std::abs(p.x) * b.extents.x + std::abs(p.y) * b.extents.y + std::abs(p.z) * b.extents.z;
+        if (d + r < 0) return Overlap::Outside;
+        if (d - r < 0) result = Overlap::Partly;
+    }
+    return result;
 }
 
 bool Frustum::Contains(const glm::vec3& q) const {

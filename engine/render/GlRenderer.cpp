@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -48,13 +49,55 @@ struct ShadowInstance {
 struct ParticleInstance {
     glm::vec4 posSize;
     glm::vec4 color;
-    glm::vec2 rotSoft;
+    glm::vec3 rotSoftAdd;  // rotation, softness, 1 for additive
 };
 struct ColorVertex {
     glm::vec3 pos;
     glm::vec2 uv;
     glm::vec4 color;
+    float aux = 0;  // text: which atlas of the draw; trail: 1 for additive
 };
+constexpr int kTextAtlases = 8;  // texture units the text program samples
+
+// Sends to the bound array buffer only what differs from what it holds (`held`
+// mirrors it): runs of changed elements, close runs merged. Returns how many
+// elements were sent.
+template <class T>
+size_t UploadChanged(const std::vector<T>& now, std::vector<T>& held, size_t& capacity) {
+    const size_t n = now.size();
+    if (n == 0) return 0;
+    if (n > capacity) {
+        capacity = n + n / 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * sizeof(T)), nullptr, GL_DYNAMIC_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(T)), now.data());
+        held = now;
+        return n;
+    }
+    constexpr size_t kGap = 8;  // unchanged elements worth sending to save a call
+    size_t sent = 0, i = 0;
+    const size_t same = std::min(n, held.size());
+    while (i < n) {
+        if (i < same && std::memcmp(&now[i], &held[i], sizeof(T)) == 0) {
+            ++i;
+            continue;
+        }
+        size_t begin = i, end = i + 1, quiet = 0;
+        for (size_t j = end; j < n && quiet < kGap; ++j) {
+            if (j < same && std::memcmp(&now[j], &held[j], sizeof(T)) == 0) {
+                ++quiet;
+            } else {
+                quiet = 0;
+                end = j + 1;
+            }
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(begin * sizeof(T)),
+                        static_cast<GLsizeiptr>((end - begin) * sizeof(T)), &now[begin]);
+        sent += end - begin;
+        i = end;
+    }
+    held.assign(now.begin(), now.end());
+    return sent;
+}
 
 }  // namespace
 
@@ -74,7 +117,8 @@ struct GlRenderer::Impl {
     };
     std::unordered_map<uint64_t, MeshGpu> meshes;
     uint64_t frame = 0;
-    std::vector<InstanceData> instances;
+    std::vector<InstanceData> heldInstances;  // what instanceVbo holds
+    size_t instanceCapacity = 0;
     std::vector<ShadowInstance> shadows;
     std::vector<ParticleInstance> particles;
     std::vector<ColorVertex> colorVerts;
@@ -126,8 +170,8 @@ struct GlRenderer::Impl {
                               reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
         glVertexAttribDivisor(2, 1);
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
-                              reinterpret_cast<void*>(offsetof(ParticleInstance, rotSoft)));
+        glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                              reinterpret_cast<void*>(offsetof(ParticleInstance, rotSoftAdd)));
         glVertexAttribDivisor(3, 1);
 
         glGenVertexArrays(1, &colorVao);
@@ -142,6 +186,9 @@ struct GlRenderer::Impl {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
                               reinterpret_cast<void*>(offsetof(ColorVertex, color)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                              reinterpret_cast<void*>(offsetof(ColorVertex, aux)));
         glBindVertexArray(0);
     }
 
@@ -285,19 +332,12 @@ void GlRenderer::Render(const FrameInput& in, RenderStats& stats) {
         // The view is mirrored (left-handed scene): outward faces arrive clockwise.
         glFrontFace(GL_CW);
 
-        // Meshes: one upload of every batch's instances, then one draw per batch.
+        // Meshes: the instance buffer stays on the GPU; only instances that changed are sent. One draw per batch.
         const auto& batches = rs.batchBuilder().batches();
-        g.instances.clear();
-        std::vector<size_t> firsts;
-        firsts.reserve(batches.size());
-        for (const Batch* b : batches) {
-            firsts.push_back(g.instances.size());
-            g.instances.insert(g.instances.end(), b->instances.begin(), b->instances.end());
-        }
-        if (!g.instances.empty() && g.mesh.id) {
+        const auto& instances = rs.batchBuilder().instances();
+        if (!instances.empty() && g.mesh.id) {
             glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instances.size() * sizeof(InstanceData)),
-                         g.instances.data(), GL_STREAM_DRAW);
+            stats.uploadedInstances = static_cast<int>(UploadChanged(instances, g.heldInstances, g.instanceCapacity));
             g.SetCommon(g.mesh, camPos, s);
             glUniformMatrix4fv(g.mesh.Loc("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
             glm::vec3 toLight =
@@ -328,7 +368,7 @@ void GlRenderer::Render(const FrameInput& in, RenderStats& stats) {
                 }
                 Impl::MeshGpu& mg = g.Upload(*b.mesh);
                 glBindVertexArray(mg.vao);
-                g.PointInstances(firsts[i]);
+                g.PointInstances(b.first);
                 glUniform1i(locLit, b.shader == ShaderKind::Lit ? 1 : 0);
                 const Bounds& mb = b.mesh->bounds();
                 glUniform2f(locBounds, mb.min().y, mb.max().y);
@@ -373,113 +413,136 @@ void GlRenderer::Render(const FrameInput& in, RenderStats& stats) {
         glm::vec3 camRight = cam->transform().right(), camUp = cam->transform().up();
         glm::vec3 camFwd = cam->transform().forward();
 
-        // Particles, far systems first; each system is one draw.
+        // Particles of every system in one draw (premultiplied, so additive and alpha ones mix): far
+        // systems first, and within an alpha-blended system far particles first.
         std::vector<std::pair<float, ParticleSystem*>> systems;
         for (ParticleSystem* p : rs.particleSystems())
             if (p->particleCount() > 0) systems.emplace_back(glm::dot(p->transform().position() - camPos, camFwd), p);
-        std::sort(systems.begin(), systems.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-        if (!systems.empty() && g.particle.id) {
+        std::stable_sort(systems.begin(), systems.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        g.particles.clear();
+        for (auto& [depth, p] : systems) {
+            const size_t from = g.particles.size();
+            float scale = std::max({p->transform().lossyScale().x, p->transform().lossyScale().y, 1e-4f});
+            float soft = std::clamp(p->softness, 0.0f, 1.0f);
+            bool additive = p->blend == BlendMode::Additive;
+            for (const auto& q : p->particles())
+                g.particles.push_back({glm::vec4(p->WorldPosition(q), q.size * 0.5f * scale), q.color,
+                                       glm::vec3(q.rotation, soft, additive ? 1.0f : 0.0f)});
+            if (!additive)
+                std::sort(g.particles.begin() + static_cast<std::ptrdiff_t>(from), g.particles.end(),
+                          [&](const auto& a, const auto& b) {
+                              return glm::dot(glm::vec3(a.posSize) - camPos, camFwd) >
+                                     glm::dot(glm::vec3(b.posSize) - camPos, camFwd);
+                          });
+        }
+        if (!g.particles.empty() && g.particle.id) {
             g.SetCommon(g.particle, camPos, s);
             glUniformMatrix4fv(g.particle.Loc("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
             glUniform3fv(g.particle.Loc("uRight"), 1, &camRight.x);
             glUniform3fv(g.particle.Loc("uUp"), 1, &camUp.x);
-            GLint locAdd = g.particle.Loc("uAdditive");
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glBindVertexArray(g.particleVao);
-            for (auto& [depth, p] : systems) {
-                g.particles.clear();
-                float scale = std::max({p->transform().lossyScale().x, p->transform().lossyScale().y, 1e-4f});
-                for (const auto& q : p->particles())
-                    g.particles.push_back({glm::vec4(p->WorldPosition(q), q.size * 0.5f * scale), q.color,
-                                           glm::vec2(q.rotation, std::clamp(p->softness, 0.0f, 1.0f))});
-                if (p->blend != BlendMode::Additive) {
-                    std::sort(g.particles.begin(), g.particles.end(), [&](const auto& a, const auto& b) {
-                        return glm::dot(glm::vec3(a.posSize) - camPos, camFwd) >
-                               glm::dot(glm::vec3(b.posSize) - camPos, camFwd);
-                    });
-                }
-                bool additive = p->blend == BlendMode::Additive;
-                if (additive)
-                    glBlendFunc(GL_ONE, GL_ONE);
-                else
-                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-                glUniform1i(locAdd, additive ? 1 : 0);
-                glBindBuffer(GL_ARRAY_BUFFER, g.particleVbo);
-                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.particles.size() * sizeof(ParticleInstance)),
-                             g.particles.data(), GL_STREAM_DRAW);
-                glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(g.particles.size()));
-                ++stats.drawCalls;
-                stats.triangles += 2 * g.particles.size();
-            }
+            glBindBuffer(GL_ARRAY_BUFFER, g.particleVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.particles.size() * sizeof(ParticleInstance)),
+                         g.particles.data(), GL_STREAM_DRAW);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(g.particles.size()));
+            ++stats.drawCalls;
+            stats.triangles += 2 * g.particles.size();
         }
 
-        // Trails: camera-facing ribbons.
-        if (g.trail.id) {
-            for (TrailRenderer* t : rs.trails()) {
-                std::vector<TrailRenderer::Point> pts = t->points();
-                if (t->emitting) pts.push_back({t->transform().position(), 0.0f});
-                if (pts.size() < 2) continue;
-                g.colorVerts.clear();
-                float life = std::max(t->time, 1e-3f);
-                auto edge = [&](size_t i, float& width, glm::vec3& side, glm::vec4& color) {
-                    glm::vec3 prev = pts[i > 0 ? i - 1 : i].position,
-                              next = pts[i + 1 < pts.size() ? i + 1 : i].position;
-                    glm::vec3 tangent = next - prev;
-                    glm::vec3 toCam = camPos - pts[i].position;
-                    side = glm::cross(tangent, toCam);
-                    float len = glm::length(side);
-                    side = len > 1e-6f ? side / len : camRight;
-                    float age = std::clamp(pts[i].age / life, 0.0f, 1.0f);
-                    width = t->WidthAt(age);
-                    color = t->ColorAt(age);
-                };
-                for (size_t i = 0; i + 1 < pts.size(); ++i) {
-                    float w0, w1;
-                    glm::vec3 s0, s1;
-                    glm::vec4 c0, c1;
-                    edge(i, w0, s0, c0);
-                    edge(i + 1, w1, s1, c1);
-                    glm::vec3 a0 = pts[i].position + s0 * w0 * 0.5f, b0 = pts[i].position - s0 * w0 * 0.5f;
-                    glm::vec3 a1 = pts[i + 1].position + s1 * w1 * 0.5f, b1 = pts[i + 1].position - s1 * w1 * 0.5f;
-                    g.colorVerts.insert(g.colorVerts.end(), {{a0, {0, 1}, c0},
-                                                             {b0, {0, -1}, c0},
-                                                             {b1, {1, -1}, c1},
-                                                             {a0, {0, 1}, c0},
-                                                             {b1, {1, -1}, c1},
-                                                             {a1, {1, 1}, c1}});
+        // Trails: camera-facing ribbons, all in one draw (premultiplied like the particles).
+        g.colorVerts.clear();
+        for (TrailRenderer* t : rs.trails()) {
+            std::vector<TrailRenderer::Point> pts = t->points();
+            if (t->emitting) pts.push_back({t->transform().position(), 0.0f});
+            if (pts.size() < 2) continue;
+            const float additive = t->blend == BlendMode::Additive ? 1.0f : 0.0f;
+            float life = std::max(t->time, 1e-3f);
+            auto edge = [&](size_t i, float& width, glm::vec3& side, glm::vec4& color) {
+                glm::vec3 prev = pts[i > 0 ? i - 1 : i].position, next = pts[i + 1 < pts.size() ? i + 1 : i].position;
+                glm::vec3 tangent = next - prev;
+                glm::vec3 toCam = camPos - pts[i].position;
+                side = glm::cross(tangent, toCam);
+                float len = glm::length(side);
+                side = len > 1e-6f ? side / len : camRight;
+                float age = std::clamp(pts[i].age / life, 0.0f, 1.0f);
+                width = t->WidthAt(age);
+                color = t->ColorAt(age);
+            };
+            for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                float w0, w1;
+                glm::vec3 s0, s1;
+                glm::vec4 c0, c1;
+                edge(i, w0, s0, c0);
+                edge(i + 1, w1, s1, c1);
+                glm::vec3 a0 = pts[i].position + s0 * w0 * 0.5f, b0 = pts[i].position - s0 * w0 * 0.5f;
+                glm::vec3 a1 = pts[i + 1].position + s1 * w1 * 0.5f, b1 = pts[i + 1].position - s1 * w1 * 0.5f;
+                g.colorVerts.insert(g.colorVerts.end(), {{a0, {0, 1}, c0, additive},
+                                                         {b0, {0, -1}, c0, additive},
+                                                         {b1, {1, -1}, c1, additive},
+                                                         {a0, {0, 1}, c0, additive},
+                                                         {b1, {1, -1}, c1, additive},
+                                                         {a1, {1, 1}, c1, additive}});
+            }
+        }
+        if (!g.colorVerts.empty() && g.trail.id) {
+            g.SetCommon(g.trail, camPos, s);
+            glUniformMatrix4fv(g.trail.Loc("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glBindVertexArray(g.colorVao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.colorVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.colorVerts.size() * sizeof(ColorVertex)),
+                         g.colorVerts.data(), GL_STREAM_DRAW);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.colorVerts.size()));
+            ++stats.drawCalls;
+            stats.triangles += g.colorVerts.size() / 3;
+        }
+
+        // Text meshes, far to near, in one draw for up to eight glyph atlases (one per font size).
+        std::vector<std::pair<float, TextMesh*>> texts;
+        for (TextMesh* t : rs.textMeshes())
+            if (!t->text.empty()) texts.emplace_back(glm::dot(t->transform().position() - camPos, camFwd), t);
+        std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        if (!texts.empty() && g.text.id) {
+            g.SetCommon(g.text, camPos, s);
+            glUniformMatrix4fv(g.text.Loc("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+            const GLint units[kTextAtlases] = {0, 1, 2, 3, 4, 5, 6, 7};
+            glUniform1iv(g.text.Loc("uAtlas"), kTextAtlases, units);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glBindVertexArray(g.colorVao);
+            std::vector<Font*> atlases;
+            g.colorVerts.clear();
+            auto flush = [&] {
+                if (g.colorVerts.empty()) return;
+                // Upload first: a texture's upload binds it on whatever unit is active.
+                GLuint handles[kTextAtlases] = {};
+                for (size_t k = 0; k < atlases.size(); ++k) handles[k] = atlases[k]->atlas().GlHandle();
+                for (size_t k = 0; k < atlases.size(); ++k) {
+                    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(k));
+                    glBindTexture(GL_TEXTURE_2D, handles[k]);
                 }
-                g.SetCommon(g.trail, camPos, s);
-                glUniformMatrix4fv(g.trail.Loc("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-                bool additive = t->blend == BlendMode::Additive;
-                glUniform1i(g.trail.Loc("uAdditive"), additive ? 1 : 0);
-                if (additive)
-                    glBlendFunc(GL_ONE, GL_ONE);
-                else
-                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-                glBindVertexArray(g.colorVao);
+                glActiveTexture(GL_TEXTURE0);
                 glBindBuffer(GL_ARRAY_BUFFER, g.colorVbo);
                 glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.colorVerts.size() * sizeof(ColorVertex)),
                              g.colorVerts.data(), GL_STREAM_DRAW);
                 glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.colorVerts.size()));
                 ++stats.drawCalls;
                 stats.triangles += g.colorVerts.size() / 3;
-            }
-        }
-
-        // Text meshes, far to near; one draw per text (each may use its own atlas).
-        std::vector<std::pair<float, TextMesh*>> texts;
-        for (TextMesh* t : rs.textMeshes())
-            if (!t->text.empty()) texts.emplace_back(glm::dot(t->transform().position() - camPos, camFwd), t);
-        std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-        if (!texts.empty() && g.text.id) {
-            g.SetCommon(g.text, camPos, s);
-            glUniformMatrix4fv(g.text.Loc("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-            glUniform1i(g.text.Loc("uAtlas"), 0);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glActiveTexture(GL_TEXTURE0);
+                g.colorVerts.clear();
+                atlases.clear();
+            };
             for (auto& [depth, t] : texts) {
                 const Font::Layout* layout = t->GetLayout();
                 Font* font = t->ResolveFont();
                 if (!layout || !font || layout->glyphs.empty()) continue;
+                auto known = std::find(atlases.begin(), atlases.end(), font);
+                if (known == atlases.end()) {
+                    if (atlases.size() == kTextAtlases) flush();
+                    atlases.push_back(font);
+                    known = atlases.end() - 1;
+                }
+                const float atlas = static_cast<float>(known - atlases.begin());
                 const Transform& tr = t->transform();
                 glm::vec3 scale = tr.lossyScale();
                 glm::vec3 right = (t->billboard ? camRight : tr.right()) * scale.x;
@@ -487,7 +550,6 @@ void GlRenderer::Render(const FrameInput& in, RenderStats& stats) {
                 glm::vec3 origin = tr.position();
                 glm::vec2 anchor = t->AnchorOffset();
                 float cs = t->characterSize;
-                g.colorVerts.clear();
                 auto addCopy = [&](glm::vec2 pixelOffset, const glm::vec4& color) {
                     for (const auto& q : layout->glyphs) {
                         glm::vec2 p0 = q.position + pixelOffset, p1 = p0 + q.size;
@@ -495,12 +557,12 @@ void GlRenderer::Render(const FrameInput& in, RenderStats& stats) {
                             return origin + right * (anchor.x + px * cs) + up * (anchor.y - py * cs);
                         };
                         glm::vec3 tl = at(p0.x, p0.y), tr2 = at(p1.x, p0.y), bl = at(p0.x, p1.y), br = at(p1.x, p1.y);
-                        g.colorVerts.insert(g.colorVerts.end(), {{tl, q.uvMin, color},
-                                                                 {bl, {q.uvMin.x, q.uvMax.y}, color},
-                                                                 {br, q.uvMax, color},
-                                                                 {tl, q.uvMin, color},
-                                                                 {br, q.uvMax, color},
-                                                                 {tr2, {q.uvMax.x, q.uvMin.y}, color}});
+                        g.colorVerts.insert(g.colorVerts.end(), {{tl, q.uvMin, color, atlas},
+                                                                 {bl, {q.uvMin.x, q.uvMax.y}, color, atlas},
+                                                                 {br, q.uvMax, color, atlas},
+                                                                 {tl, q.uvMin, color, atlas},
+                                                                 {br, q.uvMax, color, atlas},
+                                                                 {tr2, {q.uvMax.x, q.uvMin.y}, color, atlas}});
                     }
                 };
                 if (t->shadow) {
@@ -509,16 +571,8 @@ void GlRenderer::Render(const FrameInput& in, RenderStats& stats) {
                     addCopy(t->shadowOffset, sc);
                 }
                 addCopy(glm::vec2(0.0f), t->color);
-                GLuint tex = font->atlas().GlHandle();
-                glBindTexture(GL_TEXTURE_2D, tex);
-                glBindVertexArray(g.colorVao);
-                glBindBuffer(GL_ARRAY_BUFFER, g.colorVbo);
-                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.colorVerts.size() * sizeof(ColorVertex)),
-                             g.colorVerts.data(), GL_STREAM_DRAW);
-                glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.colorVerts.size()));
-                ++stats.drawCalls;
-                stats.triangles += g.colorVerts.size() / 3;
             }
+            flush();
         }
     }
 

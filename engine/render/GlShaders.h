@@ -166,13 +166,14 @@ inline constexpr const char* kParticleVertex = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPosSize;
 layout(location = 2) in vec4 iColor;
-layout(location = 3) in vec2 iRotSoft;
+layout(location = 3) in vec3 iRotSoft;  // rotation, softness, 1 for additive
 uniform mat4 uViewProj;
 uniform vec3 uRight;
 uniform vec3 uUp;
 out vec2 vLocal;
 out vec4 vColor;
 out float vSoft;
+out float vAdditive;
 out vec3 vWorldPos;
 void main() {
     float c = cos(iRotSoft.x), s = sin(iRotSoft.x);
@@ -181,17 +182,21 @@ void main() {
     vLocal = aCorner;
     vColor = iColor;
     vSoft = iRotSoft.y;
+    vAdditive = iRotSoft.z;
     vWorldPos = wp;
     gl_Position = uViewProj * vec4(wp, 1.0);
 }
 )";
 
+// Premultiplied output (blend ONE, ONE_MINUS_SRC_ALPHA): an additive particle
+// adds its light and covers nothing, an alpha one covers by its alpha, so both
+// kinds share one draw.
 inline constexpr const char* kParticleFragment = R"(
 in vec2 vLocal;
 in vec4 vColor;
 in float vSoft;
+in float vAdditive;
 in vec3 vWorldPos;
-uniform int uAdditive;
 out vec4 fragColor;
 void main() {
     float r = length(vLocal);
@@ -199,8 +204,8 @@ void main() {
     float a = vColor.a * edge;
     if (a <= 0.002) discard;
     float keep = FogKeep(vWorldPos);
-    if (uAdditive == 1) fragColor = vec4(vColor.rgb * a * keep, 1.0);
-    else fragColor = vec4(mix(uFogColor.rgb, vColor.rgb, keep), a);
+    if (vAdditive > 0.5) fragColor = vec4(vColor.rgb * a * keep, 0.0);
+    else fragColor = vec4(mix(uFogColor.rgb, vColor.rgb, keep) * a, a);
 }
 )";
 
@@ -208,43 +213,62 @@ inline constexpr const char* kColorVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aAux;  // text: which atlas; trail: 1 for additive
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
+flat out float vAux;
 out vec3 vWorldPos;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vAux = aAux;
     vWorldPos = aPos;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
+// Texts of up to eight glyph atlases (one per font size) share one draw; each
+// glyph says which atlas it comes from. The atlases have no mipmaps, so level 0
+// is what texture() would read.
 inline constexpr const char* kTextFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
+flat in float vAux;
 in vec3 vWorldPos;
-uniform sampler2D uAtlas;
+uniform sampler2D uAtlas[8];
 out vec4 fragColor;
+float AtlasAlpha(vec2 uv) {
+    int i = int(vAux + 0.5);
+    if (i == 0) return textureLod(uAtlas[0], uv, 0.0).a;
+    if (i == 1) return textureLod(uAtlas[1], uv, 0.0).a;
+    if (i == 2) return textureLod(uAtlas[2], uv, 0.0).a;
+    if (i == 3) return textureLod(uAtlas[3], uv, 0.0).a;
+    if (i == 4) return textureLod(uAtlas[4], uv, 0.0).a;
+    if (i == 5) return textureLod(uAtlas[5], uv, 0.0).a;
+    if (i == 6) return textureLod(uAtlas[6], uv, 0.0).a;
+    return textureLod(uAtlas[7], uv, 0.0).a;
+}
 void main() {
-    float a = texture(uAtlas, vUv).a * vColor.a;
+    float a = AtlasAlpha(vUv) * vColor.a;
     if (a <= 0.002) discard;
     fragColor = vec4(mix(uFogColor.rgb, vColor.rgb, FogKeep(vWorldPos)), a);
 }
 )";
 
+// Premultiplied like the particles, so every trail is in one draw.
 inline constexpr const char* kTrailFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
+flat in float vAux;
 in vec3 vWorldPos;
-uniform int uAdditive;
 out vec4 fragColor;
 void main() {
     // v runs -1..1 across the ribbon: soften its edges.
     float a = vColor.a * (1.0 - smoothstep(0.6, 1.0, abs(vUv.y)));
     float keep = FogKeep(vWorldPos);
-    if (uAdditive == 1) fragColor = vec4(vColor.rgb * a * keep, 1.0);
-    else fragColor = vec4(mix(uFogColor.rgb, vColor.rgb, keep), a);
+    if (vAux > 0.5) fragColor = vec4(vColor.rgb * a * keep, 0.0);
+    else fragColor = vec4(mix(uFogColor.rgb, vColor.rgb, keep) * a, a);
 }
 )";
 

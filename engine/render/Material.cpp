@@ -98,16 +98,14 @@ bool Material::HasProperty(std::string_view name) const {
     return Find(name) != nullptr;
 }
 
-const Material::Inputs& Material::inputs() const {
-    if (inputsVersion_ != version_) {
-        inputs_.color = GetColor("_Color");
-        inputs_.color1 = GetColor("_Color1");
-        inputs_.color2 = GetColor("_Color2");
-        inputs_.additive = GetColor("_ColorAdditive");
-        inputs_.uvOffset = GetFloat("_UVOffset");
-        inputs_.pattern = GetFloat("_Pattern");
-        inputsVersion_ = version_;
-    }
+const Material::Inputs& Material::RefreshInputs() const {
+    inputs_.color = GetColor("_Color");
+    inputs_.color1 = GetColor("_Color1");
+    inputs_.color2 = GetColor("_Color2");
+    inputs_.additive = GetColor("_ColorAdditive");
+    inputs_.uvOffset = GetFloat("_UVOffset");
+    inputs_.pattern = GetFloat("_Pattern");
+    inputsVersion_ = version_;
     return inputs_;
 }
 

@@ -76,7 +76,7 @@ public:
         float uvOffset = 0;
         float pattern = 1;
     };
-    const Inputs& inputs() const;
+    const Inputs& inputs() const { return inputsVersion_ == version_ ? inputs_ : RefreshInputs(); }
 
 private:
     struct Property {
@@ -86,6 +86,7 @@ private:
     Property* Find(std::string_view name);
     const Property* Find(std::string_view name) const;
     void Set(std::string_view name, const glm::vec4& value);
+    const Inputs& RefreshInputs() const;
 
     std::string name_;
     ShaderKind shader_;

@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderIndex.h"
 #include "engine/render/RenderSystem.h"
 
 namespace Engine {
@@ -23,10 +24,32 @@ MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material>
     }
 }
 
+void MeshRenderer::NoteChanged() {
+    if (placement.index) placement.index->MarkDirty(*this);
+}
+
 void MeshRenderer::SetMesh(std::shared_ptr<Mesh> mesh) {
     mesh_ = std::move(mesh);
     cacheValid_ = false;
     ++drawVersion_;
+    NoteChanged();
+}
+
+void MeshRenderer::SetMeshScale(const glm::vec3& scale) {
+    if (scale == meshScale_) return;
+    meshScale_ = scale;
+    cacheValid_ = false;
+    NoteChanged();
+}
+
+void MeshRenderer::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    NoteChanged();
+}
+
+bool MeshRenderer::isVisible() const {
+    return placement.index && placement.index->WasVisible(*this);
 }
 
 const std::shared_ptr<Material>& MeshRenderer::sharedMaterial() const {
@@ -42,12 +65,14 @@ void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material) {
         instanced_[0] = false;
     }
     ++drawVersion_;
+    NoteChanged();
 }
 
 void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
     materials_ = std::move(materials);
     instanced_.assign(materials_.size(), false);
     ++drawVersion_;
+    NoteChanged();
 }
 
 Material* MeshRenderer::material(size_t index) {
@@ -56,6 +81,7 @@ Material* MeshRenderer::material(size_t index) {
         materials_[index] = materials_[index] ? materials_[index]->Clone() : Material::Create(ShaderKind::Lit);
         instanced_[index] = true;
         ++drawVersion_;
+        NoteChanged();
     }
     return materials_[index].get();
 }
@@ -76,7 +102,7 @@ std::vector<Material*> MeshRenderer::materials() {
 
 void MeshRenderer::Refresh() const {
     const Transform& t = transform();
-    unsigned hv = t.hierarchyVersion();
+    uint64_t hv = t.hierarchyVersion();
     uint64_t meshId = mesh_ ? mesh_->id() : 0;
     unsigned meshVersion = mesh_ ? mesh_->version() : 0;
     if (cacheValid_ && hv == cachedHierarchy_ && meshId == cachedMesh_ && meshVersion == cachedMeshVersion_) return;
@@ -104,7 +130,6 @@ void MeshRenderer::OnEnable() {
 }
 
 void MeshRenderer::OnDisable() {
-    lastVisible_ = false;
     if (auto* rs = RenderSystem::Of(scene())) rs->Remove(this);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@ namespace Engine {
 
 class Material;
 class Mesh;
+class RenderIndex;
 class RenderSystem;
 
 // Draws a mesh with one material per sub-mesh (extra materials draw the last
@@ -29,10 +31,7 @@ public:
     // Scales the mesh under this object's transform without scaling its
     // children: sizes of one shared unit mesh, so they all draw in one batch.
     const glm::vec3& meshScale() const { return meshScale_; }
-    void SetMeshScale(const glm::vec3& scale) {
-        meshScale_ = scale;
-        cacheValid_ = false;
-    }
+    void SetMeshScale(const glm::vec3& scale);
 
     const std::shared_ptr<Material>& sharedMaterial() const;
     void SetSharedMaterial(std::shared_ptr<Material> material);
@@ -47,9 +46,11 @@ public:
     size_t materialCount() const { return materials_.size(); }
 
     // Hidden without being disabled (keeps bounds and physics untouched).
-    bool visible = true;
-    // Result of the last frame's culling: drawn by the camera.
-    bool isVisible() const { return lastVisible_; }
+    bool visible() const { return visible_; }
+    void SetVisible(bool visible);
+    // Result of the last frame's culling: drawn by the camera. False while
+    // nothing is drawn (headless, where culling does not run).
+    bool isVisible() const;
 
     // Axis-aligned bounds in world space (mesh bounds through the transform);
     // cached until the transform or mesh changes. Empty bounds at the
@@ -57,8 +58,6 @@ public:
     const Bounds& bounds() const;
     const glm::mat4& localToWorld() const;
 
-    // Set by the renderer each frame.
-    void NoteVisible(bool v) { lastVisible_ = v; }
     // Bumped whenever the draw data (mesh or materials) changes.
     unsigned drawVersion() const { return drawVersion_; }
 
@@ -68,23 +67,33 @@ protected:
 
 private:
     void Refresh() const;
+    void NoteChanged();
 
     std::shared_ptr<Mesh> mesh_;
     std::vector<std::shared_ptr<Material>> materials_;
     std::vector<bool> instanced_;
     mutable Bounds bounds_;
     mutable glm::mat4 matrix_{1.0f};
-    mutable unsigned cachedHierarchy_ = 0;
+    mutable uint64_t cachedHierarchy_ = 0;
     mutable uint64_t cachedMesh_ = 0;
     mutable unsigned cachedMeshVersion_ = 0;
     mutable bool cacheValid_ = false;
     glm::vec3 meshScale_{1.0f};
-    bool lastVisible_ = false;
+    bool visible_ = true;
     unsigned drawVersion_ = 1;
 
 public:
     // Slot in the renderer's list; managed by RenderSystem.
     int renderSlot = -1;
+    // Where the render index keeps this renderer; managed by RenderIndex.
+    struct Placement {
+        RenderIndex* index = nullptr;
+        int band = 0;
+        int slot = -1;       // in the band's members
+        int dirtySlot = -1;  // in the index's list of renderers to file again
+        uint64_t meshId = 0;
+    };
+    Placement placement;
 };
 
 // A soft round shadow drawn on the ground under the object. groundHeight is

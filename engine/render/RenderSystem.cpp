@@ -19,7 +19,9 @@ namespace Engine {
 std::string RenderStats::ToString() const {
     return "draw calls " + std::to_string(drawCalls) + ", triangles " + std::to_string(triangles) + ", visible " +
            std::to_string(visibleRenderers) + ", culled " + std::to_string(culledRenderers) + ", batches " +
-           std::to_string(batches) + ", particles " + std::to_string(particles);
+           std::to_string(batches) + ", particles " + std::to_string(particles) + ", refiled " +
+           std::to_string(refiled) + ", cells " + std::to_string(cellsTested) + ", uploaded " +
+           std::to_string(uploadedInstances);
 }
 
 RenderSystem::RenderSystem(Scene& scene) : scene_(scene) {
@@ -40,6 +42,7 @@ RenderSystem::RenderSystem(Scene& scene) : scene_(scene) {
 
 RenderSystem::~RenderSystem() {
     DisableGraphics();
+    StopIndex();
     for (auto* c : renderers_) c->renderSlot = -1;
     for (auto* c : particles_) c->renderSlot = -1;
     for (auto* c : texts_) c->renderSlot = -1;
@@ -72,8 +75,10 @@ void RenderSystem::RemoveFrom(std::vector<T*>& list, T* item) {
 
 void RenderSystem::Add(MeshRenderer* r) {
     AddTo(renderers_, r);
+    if (index_) index_->Add(*r);
 }
 void RenderSystem::Remove(MeshRenderer* r) {
+    if (index_) index_->Remove(*r);
     RemoveFrom(renderers_, r);
 }
 void RenderSystem::Add(ParticleSystem* p) {
@@ -119,6 +124,7 @@ void RenderSystem::EnableGraphics(std::function<glm::ivec2()> drawableSize) {
     drawableSize_ = std::move(drawableSize);
     if (!gl_) gl_ = std::make_unique<GlRenderer>();
     if (!releaseListener_) releaseListener_ = Graphics::AddReleaseListener([this] { DisableGraphics(); });
+    UpdatePreparing();
 }
 
 void RenderSystem::SetParticleDensity(float density) {
@@ -130,9 +136,36 @@ void RenderSystem::DisableGraphics() {
     drawableSize_ = nullptr;
     if (releaseListener_) Graphics::RemoveReleaseListener(releaseListener_);
     releaseListener_ = 0;
+    UpdatePreparing();
+}
+
+void RenderSystem::PrepareHeadless(bool on) {
+    prepareHeadless_ = on;
+    UpdatePreparing();
+}
+
+void RenderSystem::UpdatePreparing() {
+    const bool want = gl_ != nullptr || prepareHeadless_;
+    if (want == (index_ != nullptr)) return;
+    if (!want) {
+        StopIndex();
+        return;
+    }
+    index_ = std::make_unique<RenderIndex>();
+    for (MeshRenderer* r : renderers_) index_->Add(*r);
+}
+
+void RenderSystem::StopIndex() {
+    visible_.clear();
+    if (!index_) return;
+    // Every renderer lets go of it (hidden ones too, which it does not file) and every
+    // watched transform is released.
+    for (MeshRenderer* r : renderers_) index_->Remove(*r);
+    index_.reset();
 }
 
 void RenderSystem::OnSceneTeardown() {
+    StopIndex();
     renderers_.clear();
     particles_.clear();
     texts_.clear();
@@ -151,15 +184,21 @@ void RenderSystem::OnRender() {
         else if (drawableSize_)
             camera_->SetScreenSize(glm::vec2(drawableSize_()));
     }
+    // Headless nothing is culled or batched: nobody would look at it.
+    if (!index_) return;
     for (ParticleSystem* p : particles_) stats_.particles += p->particleCount();
-    if (!camera_) {
-        for (MeshRenderer* r : renderers_) r->NoteVisible(false);
-        builder_.Build({}, Frustum{}, glm::vec3(0.0f));
+    stats_.refiled = index_->Refresh(renderers_);
+    visible_.clear();
+    if (camera_) {
+        index_->Visit(camera_->GetFrustum(), visible_);
+        builder_.Build(visible_, camera_->transform().position());
     } else {
-        builder_.Build(renderers_, camera_->GetFrustum(), camera_->transform().position());
+        index_->VisitNothing();
+        builder_.Build(visible_, glm::vec3(0.0f));
     }
-    stats_.visibleRenderers = builder_.visibleRenderers();
-    stats_.culledRenderers = builder_.culledRenderers();
+    stats_.visibleRenderers = static_cast<int>(visible_.size());
+    stats_.culledRenderers = index_->filed() - stats_.visibleRenderers;
+    stats_.cellsTested = index_->bandsTested();
     stats_.batches = static_cast<int>(builder_.batches().size());
     if (!gl_ || !drawableSize_) return;
     glm::ivec2 size = drawableSize_();

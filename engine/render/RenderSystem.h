@@ -20,8 +20,8 @@ class Scene;
 class TextMesh;
 class TrailRenderer;
 
-// What one frame drew. Headless, drawCalls and triangles stay 0 while the
-// culling counts are still computed.
+// What one frame drew. Headless everything stays 0: nothing is prepared
+// unless asked for (PrepareHeadless), and nothing is drawn.
 struct RenderStats {
     int drawCalls = 0;
     size_t triangles = 0;
@@ -29,8 +29,12 @@ struct RenderStats {
     int culledRenderers = 0;
     int batches = 0;
     int particles = 0;
+    int refiled = 0;            // renderers filed again in the index because something about them changed
+    int cellsTested = 0;        // band groups and bands whose bounds were tested against the view
+    int uploadedInstances = 0;  // mesh instances sent to the GPU (those that differ from what it had)
 
-    // "draw calls 12, triangles 3400, visible 40, culled 960, batches 3, particles 25"
+    // "draw calls 12, triangles 3400, visible 40, culled 960, batches 3, particles 25, refiled 2,
+    //  cells 9, uploaded 1"
     std::string ToString() const;
 };
 
@@ -38,10 +42,17 @@ struct RenderStats {
 // render settings and the culling state gameplay reads):
 //   auto* render = scene.AddSystem<Engine::RenderSystem>(scene);
 // With a GL context (EnableGraphics, done by the window backend) it draws, in
-// order: sky gradient, opaque lit meshes (instanced, culled, fogged), blob
-// shadows, blended meshes, particles, trails, text meshes, then the overlay
-// passes (depth test off, alpha blending on, culling off). Headless it makes
-// no GL call.
+// order: sky gradient, opaque lit meshes (instanced, culled, fogged), blended
+// meshes, blob shadows, particles, trails, text meshes, then the overlay
+// passes (depth test off, alpha blending on, culling off). Every particle
+// system is one draw together, and so are every trail and every text mesh.
+//
+// Preparing a frame costs what changed and what the camera sees: renderers
+// live in a RenderIndex that files them by height and watches their
+// transforms; the builder groups what the index finds in view into batches;
+// the GL side keeps the instances on the GPU and sends only those that
+// differ. Headless none of this runs (no index, no watches) unless a test or
+// benchmark asks for it with PrepareHeadless.
 class RenderSystem : public SceneSystem {
 public:
     explicit RenderSystem(Scene& scene);
@@ -64,9 +75,14 @@ public:
     void EnableGraphics(std::function<glm::ivec2()> drawableSize);
     void DisableGraphics();  // frees GL resources while the context is still current
     bool graphicsEnabled() const { return gl_ != nullptr; }
+    // Culling and batching without a GL context (benchmarks and tests that measure or inspect them).
+    void PrepareHeadless(bool on);
+    bool preparing() const { return index_ != nullptr; }
 
     // Culling and batching of the last frame.
     const BatchBuilder& batchBuilder() const { return builder_; }
+    // Null while nothing is prepared.
+    const RenderIndex* index() const { return index_.get(); }
 
     void OnRender() override;
     void OnSceneTeardown() override;
@@ -98,12 +114,17 @@ private:
     static void AddTo(std::vector<T*>& list, T* item);
     template <class T>
     static void RemoveFrom(std::vector<T*>& list, T* item);
+    void UpdatePreparing();
+    void StopIndex();
 
     Scene& scene_;
     RenderSettings settings_;
     RenderStats stats_;
     Camera* camera_ = nullptr;
     BatchBuilder builder_;
+    std::unique_ptr<RenderIndex> index_;
+    std::vector<const RenderIndex::Member*> visible_;
+    bool prepareHeadless_ = false;
     std::vector<MeshRenderer*> renderers_;
     std::vector<ParticleSystem*> particles_;
     float particleDensity_ = 1.0f;

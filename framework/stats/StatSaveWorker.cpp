@@ -38,27 +38,49 @@ void StatSaveWorker::WriteAll(const Snapshot& snapshot, const WriteNote& note) {
     if (group.Active()) group.Commit();
 }
 
-void StatSaveWorker::Enqueue(Snapshot snapshot, WriteNote note, std::function<void()> done) {
-    // The worker writes to the store of the scene that asked, named here on the main thread.
-    auto job = [previous = last_, store = &Engine::Storage::Current(), snapshot = std::move(snapshot),
-                note = std::move(note), done = std::move(done)] {
+namespace {
+
+// One save handed over. It lets go of everything it holds as soon as it has run:
+// the next job keeps only this job's future, so a finished save keeps no
+// snapshot, no callbacks and no link to the saves before it.
+struct SaveJob {
+    std::shared_future<void> previous;
+    Engine::Storage* store = nullptr;  // the store of the scene that asked, named on the main thread
+    StatSaveWorker::Snapshot snapshot;
+    StatSaveWorker::WriteNote note;
+    std::function<void()> done;
+
+    void Run() {
         if (previous.valid()) previous.wait();
-        Engine::Storage::ThreadScope scope(*store);
-        try {
-            WriteAll(snapshot, note);
-        } catch (const std::exception& e) {
-            Engine::Log::Error(std::string("Saving the stats failed: ") + e.what());
+        previous = {};
+        {
+            Engine::Storage::ThreadScope scope(*store);
+            try {
+                StatSaveWorker::WriteAll(snapshot, note);
+            } catch (const std::exception& e) {
+                Engine::Log::Error(std::string("Saving the stats failed: ") + e.what());
+            }
         }
-        if (done) done();
-    };
+        StatSaveWorker::Snapshot().swap(snapshot);
+        note = nullptr;
+        std::function<void()> finish = std::move(done);
+        done = nullptr;
+        if (finish) finish();
+    }
+};
+
+}  // namespace
+
+void StatSaveWorker::Enqueue(Snapshot snapshot, WriteNote note, std::function<void()> done) {
     // Shared, so the snapshot is not copied again and is still there if no thread starts.
-    auto task = std::make_shared<decltype(job)>(std::move(job));
+    auto job = std::make_shared<SaveJob>(
+        SaveJob{last_, &Engine::Storage::Current(), std::move(snapshot), std::move(note), std::move(done)});
     try {
-        last_ = std::async(std::launch::async, [task] { (*task)(); }).share();
+        last_ = std::async(std::launch::async, [job] { job->Run(); }).share();
     } catch (const std::system_error& e) {
         // No thread to be had: a late save is better than a lost one.
         Engine::Log::Warning(std::string("No thread for the stats save (") + e.what() + "); saving now");
-        (*task)();
+        job->Run();
     }
 }
 

@@ -15,7 +15,8 @@ class Stat;
 // Writes copies of the statistics from a background thread. Each save is one snapshot
 // taken on the main thread; saves handed over one after another are written in that
 // order (each waits for the one before), so an older snapshot never lands over a newer
-// one. Destroying the worker waits for the saves still under way.
+// one. A save that is written keeps nothing: its snapshot and callbacks are let go at
+// once. Destroying the worker waits for the saves still under way.
 //
 // The main thread only copies values and starts the thread; the save system serialises
 // the worker's writes with whatever else the main thread saves meanwhile.

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Selectable.h"
 
 void ButtonClickSpamPrevention::Awake() {
     Engine::CanvasGroup* group = GetComponent<Engine::CanvasGroup>();
@@ -33,7 +34,12 @@ Engine::Routine ButtonClickSpamPrevention::ReleaseLater() {
 }
 
 void ButtonClickSpamPrevention::SetInteractable() {
-    if (Engine::CanvasGroup* group = canvasGroup.Get()) group->SetInteractable(true).SetBlocksRaycasts(true);
+    Engine::CanvasGroup* group = canvasGroup.Get();
+    if (!group) return;
+    group->SetInteractable(true).SetBlocksRaycasts(true);
+    // Shown again, the button looked at the group before this let it in (it is enabled
+    // first): it must not keep the look of a disabled control.
+    for (Engine::Selectable* s : gameObject().GetComponentsInChildren<Engine::Selectable>()) s->OnCanvasGroupChanged();
 }
 
 void ButtonClickSpamPrevention::OnDisable() {

@@ -274,13 +274,19 @@ void AutoplayBot::BetweenRuns() {
         // left to start by itself.
         ILevels* levels = GameplayLinks::levels;
         if (!levels || levels->LevelStartPending() || ++idleFrames_ < 30) return;
-        // The level starts from the main menu, as from a level tile: an end-of-run screen
-        // is continued first, a menu still on its way is waited for (a while).
+        // The level starts from the menu that is up, as from a level tile: an end-of-run
+        // screen is continued first, a menu still on its way is waited for (a while).
         if (screens && screens->ContinueFromEndScreen()) {
             idleFrames_ = 0;
             return;
         }
-        if (screens && !screens->IsMainMenuOpen() && idleFrames_ < 240) return;
+        if (screens && screens->StartLevel(category, level)) {
+            // From the level select the level starts once the menu has moved away.
+            idleFrames_ = -150;
+            ++started_;
+            return;
+        }
+        if (screens && idleFrames_ < 240) return;
         idleFrames_ = 0;
         if (levels->StartLevel(category, level)) ++started_;
         return;
@@ -298,12 +304,10 @@ void AutoplayBot::BetweenRuns() {
     if (screens && screens->ContinueFromEndScreen()) return;
     ++started_;
     // The menu's start control, when a menu is up; otherwise a tap starts the run.
-    if (screens && screens->IsMainMenuOpen()) {
-        screens->CloseMainMenu();
-        gm->GameStart();
-    } else {
+    if (screens && screens->IsMainMenuOpen())
+        screens->StartRun();
+    else
         Tap();
-    }
 }
 
 void AutoplayBot::LateUpdate() {

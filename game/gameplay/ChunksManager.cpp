@@ -549,7 +549,7 @@ void ChunksManager::UpdateVisibility(bool force) {
     auto show = [&](size_t i, bool on) {
         if (Engine::GameObject* o = currentPlatforms[i].Get())
             if (Platform* p = o->GetComponent<Platform>())
-                for (auto* r : p->renderers()) r->visible = on;
+                for (auto* r : p->renderers()) r->SetVisible(on);
     };
     // Blocks are stacked in creation order, so the drawn ones are a prefix of
     // the list: only the blocks crossing the limit since the last frame change.

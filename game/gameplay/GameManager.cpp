@@ -172,10 +172,15 @@ bool GameManager::IsPointerOverUIObject() const {
     if (!GameplayLinks::screens) return false;
     const Engine::Input* input = scene().GetSystem<Engine::Input>();
     if (!input) return false;
+    // A tap of a key or a controller button is never on a control, wherever the mouse rests.
+    bool pointed = input->GetMouseButtonDown(0);
     glm::vec2 at = input->mousePosition();
     for (const auto& touch : input->touches())
-        if (touch.phase == Engine::Input::Touch::Phase::Began) at = touch.position;
-    return GameplayLinks::screens->IsPointerOverUI(at.x, at.y);
+        if (touch.phase == Engine::Input::Touch::Phase::Began) {
+            at = touch.position;
+            pointed = true;
+        }
+    return pointed && GameplayLinks::screens->IsPointerOverUI(at.x, at.y);
 }
 
 void GameManager::InputUpdate() {
@@ -191,12 +196,18 @@ void GameManager::InputUpdate() {
     const bool shift = input->GetKeyDown(Engine::Key::LeftShift);
     const bool tap = !GameplayLinks::screens && input->TapThisFrame();
     if (!shift && !tap) return;
-    if (shift && GameplayLinks::screens) GameplayLinks::screens->CloseMainMenu();
+    // Left Shift takes the menu's own start path.
+    if (GameplayLinks::screens) {
+        GameplayLinks::screens->StartRun();
+        return;
+    }
     GameStart();
 }
 
 void GameManager::HandleTouch() {
     if (!TapThisFrame() || IsPointerOverUIObject()) return;
+    // Paused, or a question is up: the tap is for the screen in front.
+    if (GameplayLinks::screens && GameplayLinks::screens->BlocksRunInput()) return;
     Player* player = Player::Instance;
     if (!player) return;
     Engine::Log::Info(std::string("Can Jump ") + (player->iCanJump ? "True" : "False"));

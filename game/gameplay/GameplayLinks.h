@@ -107,8 +107,19 @@ public:
 class IScreens {
 public:
     virtual ~IScreens() = default;
-    // Shown (moving in counts), not moving out.
+    // The main menu itself: shown (moving in counts), not moving out.
     virtual bool IsMainMenuOpen() const = 0;
+    // Any menu over the playing field: the main menu, the level select, the character
+    // menus (what hides the score markers).
+    virtual bool IsAnyMenuOpen() const { return IsMainMenuOpen(); }
+    // The run's taps go nowhere: the pause menu or a question is up.
+    virtual bool BlocksRunInput() const { return false; }
+    // What the main menu's start control does (Left Shift and the bots take it too):
+    // closes the menus and starts an endless run. False when a run cannot start now.
+    virtual bool StartRun() = 0;
+    // Starts a preset level from the menu that is up, as its tile does; false when no
+    // menu it can start from is ready.
+    virtual bool StartLevel(int /*category*/, int /*level*/) { return false; }
     // Opens it unless it is open or on its way; during a climb that goes on it starts
     // the next tower instead.
     virtual void OpenMainMenu() = 0;

@@ -53,9 +53,7 @@ float LandHeight() {
 }
 
 bool AnyMenuOpen() {
-    // The character menus and the level select report through the screens as well,
-    // once they exist.
-    return GameplayLinks::screens && GameplayLinks::screens->IsMainMenuOpen();
+    return GameplayLinks::screens && GameplayLinks::screens->IsAnyMenuOpen();
 }
 
 }  // namespace
@@ -210,7 +208,7 @@ void ScoreIndicator::SetYPos(float value) {
 void ScoreIndicator::SetSprites(bool on) {
     spritesOn_ = on;
     for (auto& r : _spriteRenderers)
-        if (Engine::MeshRenderer* mesh = r.Get()) mesh->visible = on;
+        if (Engine::MeshRenderer* mesh = r.Get()) mesh->SetVisible(on);
     for (auto& t : _spriteTexts)
         if (Engine::TextMesh* text = t.Get()) text->SetEnabled(on);
 }

@@ -102,12 +102,16 @@ Engine::Routine LevelManager::StartWhenRunning() {
     co_await Engine::NextFrame{};
     LoadSavedLevels();
     if (!pending_) co_return;
-    // With menus the level starts from the main menu, as from a level tile:
-    // once the menu is up (it opens a moment after launch), not under it.
-    for (float waited = 0; GameplayLinks::screens && !GameplayLinks::screens->IsMainMenuOpen() && waited < 3.0f;
-         waited += time().unscaledDeltaTime())
-        co_await Engine::NextFrame{};
+    // With menus the level starts from the menu that is up, as the menu's own start
+    // does: once it is up, not under it.
     auto [category, level] = *pending_;
+    for (float waited = 0; GameplayLinks::screens && waited < 3.0f; waited += time().unscaledDeltaTime()) {
+        if (GameplayLinks::screens->StartLevel(category, level)) {
+            pending_.reset();
+            co_return;
+        }
+        co_await Engine::NextFrame{};
+    }
     pending_.reset();
     StartLevel(category, level);
 }
@@ -388,14 +392,13 @@ void LevelManager::LateUpdate() {
 }
 
 void LevelManager::BackToIdle() {
-    // Until there is a level select to come back to, a finished or left level
-    // ends as an endless run does: normal time, the player's own theme and
-    // the main menu.
+    // A finished or left level is back in normal time. The level select it returns to
+    // (the end-of-run chain opens it) shows its page's theme, the main menu the player's
+    // own; with no menus at all the player's theme comes back here.
     if (GameManager* gm = GameManager::instance) gm->UpdateTimeScale(true);
     Themes::ThemeBuilder* builder = Themes::ThemeBuilder::instance.Get();
-    if (builder && themeBeforeLevels_) builder->setTheme(themeBeforeLevels_);
+    if (!GameplayLinks::screens && builder && themeBeforeLevels_) builder->setTheme(themeBeforeLevels_);
     themeBeforeLevels_.reset();
-    if (GameplayLinks::screens && !GameplayLinks::screens->IsMainMenuOpen()) GameplayLinks::screens->OpenMainMenu();
 }
 
 }  // namespace Zentrova::Torvella::LevelManager

@@ -129,7 +129,7 @@ void ThemeBuilder::FindUiColor() {
             Engine::Log::Warning("Theme builder: no interface graphic at \"" + path + "\" to colour");
             continue;
         }
-        uiColor.emplace_back(g);
+        RegisterUiColor(g);
     }
 }
 
@@ -173,6 +173,23 @@ void ThemeBuilder::setTheme(std::shared_ptr<Theme> t) {
     }
 }
 
+void ThemeBuilder::RegisterUiColor(Engine::Graphic* graphic) {
+    if (!graphic) return;
+    for (const auto& weak : uiColor)
+        if (weak.Get() == graphic) return;
+    uiColor.emplace_back(graphic);
+    if (currentTheme) graphic->SetColor(glm::vec4(glm::vec3(currentTheme->levelCompleteColor), graphic->alpha()));
+}
+
+std::shared_ptr<Theme> ThemeBuilder::PlayerTheme() const {
+    if (testTheme) return testTheme;
+    if (auto* selection = Module::Character::CharacterSelection::instance.Get())
+        if (std::optional<int> chosen = selection->GetChosenTheme())
+            if (std::shared_ptr<Theme> t = ThemeWithID(*chosen)) return t;
+    if (themes.empty()) return currentTheme;
+    return themes[static_cast<size_t>(std::clamp(currentThemeIdx, 0, static_cast<int>(themes.size()) - 1))];
+}
+
 void ThemeBuilder::Recolor(const Theme& t) {
     for (const auto& weak : {scoreCounter, scoreIndicator})
         if (Engine::TextMesh* text = weak.Get()) {
@@ -187,6 +204,7 @@ void ThemeBuilder::Recolor(const Theme& t) {
         if (Engine::ParticleSystem* ps = weak.Get()) ps->startColor = Engine::ColorRange(score);
     for (const auto& weak : scoreImagesShadow)
         if (Engine::MeshRenderer* r = weak.Get()) r->material()->SetColor(shadow);
+    std::erase_if(uiColor, [](const Engine::Weak<Engine::Graphic>& g) { return !g.Get(); });
     for (const auto& weak : uiColor)
         if (Engine::Graphic* g = weak.Get()) g->SetColor(glm::vec4(glm::vec3(t.levelCompleteColor), g->color().a));
 }

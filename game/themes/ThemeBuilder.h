@@ -54,7 +54,8 @@ public:
     std::vector<Engine::Weak<Engine::MeshRenderer>> scoreImages;
     std::vector<Engine::Weak<Engine::MeshRenderer>> scoreImagesShadow;
     std::vector<Engine::Weak<Engine::ParticleSystem>> scoreParticles;
-    // Interface graphics in the theme's accent colour (levelCompleteColor).
+    // Interface graphics in the theme's accent colour (levelCompleteColor), each keeping
+    // its own alpha.
     std::vector<Engine::Weak<Engine::Graphic>> uiColor;
     // Where to find them on the first frame: an object's name, or a name followed by
     // the names of children down to the graphic ("BestColumn/Value").
@@ -92,6 +93,11 @@ public:
 
     // Applies a theme; none: a random unlocked theme.
     void setTheme(std::shared_ptr<Theme> t);
+    // Adds a graphic to uiColor (once) and gives it the current accent at once.
+    void RegisterUiColor(Engine::Graphic* graphic);
+    // The player's own theme, as opening the main menu shows it: the chosen theme, else
+    // the one of the current character's category (testTheme when set).
+    std::shared_ptr<Theme> PlayerTheme() const;
     // Replaces the figure with c's; none: the selected character's (nothing when the
     // random character is selected).
     void setCharacter(std::shared_ptr<const CharacterItem> c = nullptr);

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/localization/Localization.h"
+#include "engine/render/TextMesh.h"
 #include "engine/storage/Settings.h"
 #include "engine/storage/Storage.h"
 #include "engine/ui/Button.h"
@@ -30,10 +31,15 @@
 #include "framework/menu/MenuSettings.h"
 #include "framework/utility/ButtonClickSpamPrevention.h"
 #include "framework/utility/FPS.h"
+#include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameManager.h"
+#include "game/ui/BackButton.h"
 #include "game/ui/BtnCN.h"
+#include "game/ui/GameScreens.h"
 #include "game/ui/Lang.h"
-#include "game/ui/ScreenLinks.h"
+#include "game/ui/LevelSelectMenu.h"
+#include "game/ui/MainMenu.h"
+#include "game/ui/Overlays.h"
 #include "game/ui/SwitchLook.h"
 #include "game/ui/TCN.h"
 
@@ -82,29 +88,12 @@ C* ResolveComponent(const JsonReader& r, std::string_view key, Engine::GameObjec
     return c;
 }
 
-// The actions buttons can be wired to, by name. They go through the screen links,
-// which learn the screens once all are built (a button may name a later screen).
+// The actions buttons can be wired to, by name: the screens object's actions.
 std::function<void()> FindAction(const JsonReader& r, std::string_view key, const std::string& name,
-                                 ScreenLinks* links) {
-    using Call = void (ScreenLinks::*)();
-    static const std::map<std::string, Call, std::less<>> calls = {
-        {"Start", &ScreenLinks::StartRun},
-        {"OpenSettings", &ScreenLinks::OpenSettings},
-        {"CloseSettings", &ScreenLinks::CloseSettings},
-        {"CloseHighScore", &ScreenLinks::CloseHighScore},
-        {"RateUs", &ScreenLinks::RateUs},
-        {"LikeUs", &ScreenLinks::LikeUs},
-        {"FollowUs", &ScreenLinks::FollowUs},
-    };
-    auto found = calls.find(name);
-    if (found == calls.end())
-        r.Fail(key, "Start, OpenSettings, CloseSettings, CloseHighScore, RateUs, LikeUs or FollowUs",
-               "\"" + name + "\"");
-    Engine::Weak<ScreenLinks> weak(links);
-    const Call call = found->second;
-    return [weak, call] {
-        if (ScreenLinks* l = weak.Get()) (l->*call)();
-    };
+                                 GameScreens* screens) {
+    std::optional<std::function<void()>> call = screens->Action(name);
+    if (!call) r.Fail(key, GameScreens::ActionNames(), "\"" + name + "\"");
+    return std::move(*call);
 }
 
 std::vector<Engine::Weak<ZentrovaAnimation>> AnimationList(const JsonReader& r, std::string_view key,
@@ -164,7 +153,7 @@ void ReadSettings(const JsonReader& f, MenuSettings& s, Engine::GameObject& root
 // One screen file. Everything is read and checked before the screen joins the scene;
 // a bad file leaves nothing behind.
 MenuScreenBase* BuildScreen(Engine::Scene& scene, Engine::Transform& canvas, const std::string& file,
-                            const AnimationContent::CurveSet& curves, ScreenLinks* links, MenuObjects& made) {
+                            const AnimationContent::CurveSet& curves, GameScreens* links, MenuObjects& made) {
     const nlohmann::json document = Engine::Content::Load(file);
     const JsonReader r(document, "content/" + file);
     CheckKeys(r, {"type", "content", "inAnimations", "inAnimationName", "outAnimations", "outAnimationName",
@@ -310,7 +299,7 @@ MenuObjects BuildMenusFrom(Engine::Scene& scene, const std::string& menusFile) {
     try {
         document = Engine::Content::Load(menusFile);
         menus.emplace(document, "content/" + menusFile);
-        CheckKeys(*menus, {"canvas", "curves", "localization", "screens", "showFps"});
+        CheckKeys(*menus, {"canvas", "curves", "localization", "overlays", "screens", "showFps"});
     } catch (const Engine::ContentError& e) {
         Engine::Log::Error(std::string("Menus not built: ") + e.what());
         return made;
@@ -336,8 +325,24 @@ MenuObjects BuildMenusFrom(Engine::Scene& scene, const std::string& menusFile) {
         return made;
     }
 
-    ScreenLinks* links = made.manager->gameObject().AddComponent<ScreenLinks>();
-    made.links = links;
+    GameScreens* links = made.manager->gameObject().AddComponent<GameScreens>();
+    made.screens = links;
+    made.manager->gameObject().AddComponent<BackButton>();
+    // The game's own screens first: the framework's screens (settings, the new best) draw
+    // over the main menu.
+    std::vector<JsonReader> overlays;
+    try {
+        if (menus->Has("overlays")) overlays = menus->Array("overlays");
+    } catch (const Engine::ContentError& e) {
+        Engine::Log::Error(std::string("Menus have no overlays: ") + e.what());
+    }
+    for (const JsonReader& entry : overlays) {
+        try {
+            BuildOverlay(scene, made.canvas->transform(), entry.AsString(), *links, made);
+        } catch (const Engine::ContentError& e) {
+            Engine::Log::Error(std::string("Menu screen not built: ") + e.what());
+        }
+    }
     std::vector<JsonReader> screens;
     try {
         screens = menus->Array("screens");
@@ -351,7 +356,6 @@ MenuObjects BuildMenusFrom(Engine::Scene& scene, const std::string& menusFile) {
             Engine::Log::Error(std::string("Menu screen not built: ") + e.what());
         }
     }
-    links->front = made.front;
     links->highScore = made.highScore;
     links->settings = made.settings;
     if (made.highScore) {
@@ -366,23 +370,13 @@ MenuObjects BuildMenusFrom(Engine::Scene& scene, const std::string& menusFile) {
             return Engine::Storage::Current().Settings().GetInt("PPScore", 0);
         };
     }
-    if (made.front) {
-        Engine::Weak<ScreenLinks> weak(links);
-        made.front->menuOpened.Add([weak] {
-            if (ScreenLinks* l = weak.Get()) {
-                l->CancelInvoke("ShowRunScore");
-                l->ShowRunScore(false);
-            }
-        });
-        // Back once the menu has gone, so the score and the title never overlap.
-        Engine::Weak<MenuFront> front(made.front);
-        made.front->menuClosed.Add([weak, front] {
-            ScreenLinks* l = weak.Get();
-            if (!l || !front) return;
-            l->CancelInvoke("ShowRunScore");
-            l->Invoke("ShowRunScore", front->screenTransitionOutDuration, [l] { l->ShowRunScore(true); });
-        });
-        links->ShowRunScore(false);
+    // The run's own score (in the scene) is there only in runs: the main menu shows the
+    // scores itself.
+    if (Level::ChunksManager* chunks = Level::ChunksManager::instance; chunks && chunks->scoreCounter) {
+        Engine::GameObject* score = &chunks->scoreCounter->gameObject();
+        if (made.mainMenu) made.mainMenu->enableOnClose.emplace_back(score);
+        if (made.levelSelect) made.levelSelect->EnableOnLevelStart.emplace_back(score);
+        if (made.mainMenu) score->SetActive(false);
     }
 
     if (menus->Bool("showFps", false)) scene.CreateObject("FPS")->AddComponent<Framework::Utility::Development::FPS>();

@@ -3,6 +3,7 @@
 #include "app/Options.h"
 #include "app/ScriptPlayer.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Lifecycle.h"
 
 namespace {
 
@@ -21,6 +22,13 @@ TEST(OptionsTest, GoodLines) {
     EXPECT_EQ(o.windowHeight, 1280);
     EXPECT_EQ(o.cohort, "Currency");
     EXPECT_EQ(o.autoplay, 3);
+
+    // A soak is the bot playing headless; it says how many runs.
+    Options soak;
+    ASSERT_FALSE(ParseOptions({"--soak", "1000", "--tower", "100", "--fixed-step"}, soak));
+    EXPECT_EQ(soak.autoplay, 1000);
+    EXPECT_TRUE(soak.headless);
+    EXPECT_TRUE(soak.fixedStep);
 }
 
 TEST(OptionsTest, BadLinesAreOneLineErrors) {
@@ -37,6 +45,8 @@ TEST(OptionsTest, BadLinesAreOneLineErrors) {
         {"--log-level", "loud"},
         {"--fps", "0"},
         {"--level", "Standard"},
+        {"--soak", "0"},
+        {"--soak"},
         {"--host-answer", "6"},
         {"--host-answer", "6:sometimes"},
         {"--host-answer", "6:after=-5"},
@@ -113,6 +123,30 @@ TEST(ScriptPlayerTest, ATapAtAPlace) {
     EXPECT_TRUE(script.Parse("1 tap -3 5\n", "neg"));
 }
 
+// A tap at a point given as shares of the window (both at most 1), and what the window is told.
+TEST(ScriptPlayerTest, TapsAPointAndTellsTheAppOfFocus) {
+    Torvella::ScriptPlayer script;
+    ASSERT_FALSE(script.Parse("1.5 tap 0.5 0.82\n2 focus lost\n2.5 focus gained\n3 background\n3 foreground\n", "s"));
+    Engine::Input input;
+    input.SetScreenSize({540, 960}, {540, 960});
+    Engine::LifecycleQueue lifecycle;
+    script.Feed(input, 1.5, &lifecycle);
+    input.OnInput();
+    EXPECT_TRUE(input.TapThisFrame());
+    EXPECT_FLOAT_EQ(input.mousePosition().x, 270.0f);
+    EXPECT_FLOAT_EQ(input.mousePosition().y, 0.82f * 960.0f);
+    script.Feed(input, 1.6, &lifecycle);
+    input.OnInput();
+    EXPECT_TRUE(input.GetMouseButtonUp(0));  // released at the same point
+    EXPECT_FLOAT_EQ(input.mousePosition().y, 0.82f * 960.0f);
+    EXPECT_TRUE(lifecycle.Take().empty());
+    script.Feed(input, 3.0, &lifecycle);
+    EXPECT_EQ(lifecycle.Take(),
+              (std::vector<Engine::LifecycleEvent>{
+                  Engine::LifecycleEvent::FocusLost, Engine::LifecycleEvent::FocusGained,
+                  Engine::LifecycleEvent::EnteredBackground, Engine::LifecycleEvent::EnteredForeground}));
+}
+
 TEST(ScriptPlayerTest, ErrorsNameFileAndLine) {
     Torvella::ScriptPlayer script;
     auto e = script.Parse("1 tap\nsoon tap\n", "run.txt");
@@ -120,6 +154,13 @@ TEST(ScriptPlayerTest, ErrorsNameFileAndLine) {
     EXPECT_NE(e->find("run.txt:2"), std::string::npos);
     EXPECT_TRUE(script.Parse("1 key Hyper\n", "k"));
     EXPECT_TRUE(script.Parse("1 dance\n", "d"));
+    for (const char* bad :
+         {"1 tap 0.5\n", "1 tap 0.5 -0.1\n", "1 tap a b\n", "1 tap 0.1 0.2 0.3\n", "1 focus maybe\n", "1 focus\n"}) {
+        SCOPED_TRACE(bad);
+        auto error = script.Parse(bad, "t");
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->find("t:1"), std::string::npos);
+    }
 }
 
 }  // namespace

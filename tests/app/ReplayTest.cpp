@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/Replay.h"
 #include "tests/app/ProgramSupport.h"
 
 namespace {
@@ -27,10 +29,12 @@ struct Dir {
 };
 
 // A player's few seconds: the run started from the main menu by key, taps early, late
-// and in a burst, then time for the revive offer after the death to run out before the quit.
+// and in a burst, late taps on the revive offer's backdrop (above its panel: a tap on
+// the video would wait on the host's thread, and how far a headless game gets in that
+// time depends on the machine), then time for the offer to run out before the quit.
 void WriteScript(const fs::path& file) {
-    std::ofstream(file) << "2.0 key LeftShift\n3.1 tap\n3.15 tap\n4.0 tap\n4.9 tap\n6.3 tap\n7.0 tap\n7.4 tap\n"
-                           "20.0 quit\n";
+    std::ofstream(file) << "2.0 key LeftShift\n3.1 tap\n3.15 tap\n4.0 tap\n4.9 tap\n6.3 tap 360 120\n7.0 tap 360 120\n"
+                           "7.4 tap 360 120\n20.0 quit\n";
 }
 
 nlohmann::json Dump(const fs::path& data) {
@@ -53,9 +57,10 @@ TEST(Replay, PlaysBackToTheSameRecordsFromTheRecordedStore) {
               0);
     // The host answers the end of run's advert after real time, so the frame its answer
     // reaches the game depends on the machine: the replay must take it from the file.
+    // (The run's records are written before that advert, so they do not wait on it.)
     auto recorded = ProgramSupport::Run(
         {"--headless", "--script", (dir.path / "script.txt").string(), "--data-dir", played.string(), "--host-answer",
-         "6:after=250", "--record", (dir.path / "game.replay").string()},
+         "7:after=250", "--record", (dir.path / "game.replay").string()},
         dir.path / "1.txt");
     ASSERT_EQ(recorded.code, 0) << recorded.out;
     // The replayed folder starts with something else in it.
@@ -71,6 +76,42 @@ TEST(Replay, PlaysBackToTheSameRecordsFromTheRecordedStore) {
     ASSERT_TRUE(a.contains("settings"));
     EXPECT_GE(a["settings"]["PPAverageCount"]["value"].get<int>(), 2);
     EXPECT_EQ(a, b);
+}
+
+// The host in between: recording, answers wait for the frame that hands them on (and
+// are what it returns); playing back, the real host's answers are dropped and only the
+// recorded ones reach the game. Messages to the host go through either way.
+TEST(Replay, TheHostsAnswersReachTheGameOnlyAtTheirFrames) {
+    for (auto mode : {Torvella::ReplayHost::Mode::Recording, Torvella::ReplayHost::Mode::PlayingBack}) {
+        SCOPED_TRACE(mode == Torvella::ReplayHost::Mode::Recording ? "recording" : "playing back");
+        auto inner = std::make_unique<Engine::NullHostBridge>();
+        Engine::NullHostBridge& real = *inner;
+        Torvella::ReplayHost host(std::move(inner), mode);
+        std::vector<std::string> heard;
+        host.SetListener([&heard](std::string m) { heard.push_back(std::move(m)); });
+        host.Send(R"({"cmd":"6"})");
+        EXPECT_EQ(real.Sent(), std::vector<std::string>{R"({"cmd":"6"})"});
+
+        std::thread([&real] { real.Answer("late"); }).join();
+        EXPECT_TRUE(heard.empty());  // never from the host's thread
+        const auto handed = host.DeliverArrived();
+        if (mode == Torvella::ReplayHost::Mode::Recording) {
+            EXPECT_EQ(handed, std::vector<std::string>{"late"});
+            EXPECT_EQ(heard, std::vector<std::string>{"late"});
+        } else {
+            EXPECT_TRUE(handed.empty());
+            EXPECT_TRUE(heard.empty());
+        }
+        heard.clear();
+        host.Deliver({"recorded"});
+        EXPECT_EQ(heard, std::vector<std::string>{"recorded"});
+
+        // Not listening: nothing reaches the old listener, and the real host has none.
+        host.SetListener({});
+        host.Deliver({"after"});
+        EXPECT_FALSE(real.Answer("after"));
+        EXPECT_EQ(heard, std::vector<std::string>{"recorded"});
+    }
 }
 
 TEST(Replay, ADamagedReplayIsOneLineAndExitCode2) {

@@ -16,13 +16,13 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiSystem.h"
-#include "framework/menu/MenuFront.h"
 #include "framework/menu/MenuSettings.h"
 #include "game/accessibility/Accessibility.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayLinks.h"
 #include "game/gameplay/Player.h"
-#include "game/ui/ScreenLinks.h"
+#include "game/ui/GameScreens.h"
+#include "game/ui/MainMenu.h"
 #include "support/GameHarness.h"
 #include "support/Recorders.h"
 
@@ -34,8 +34,8 @@ using Zentrova::Torvella::Accessibility;
 using Zentrova::Torvella::Gameplay::GameplayLinks;
 using Zentrova::Torvella::Gameplay::Player;
 
-Zentrova::Torvella::UI::ScreenLinks& Links() {
-    return *dynamic_cast<Zentrova::Torvella::UI::ScreenLinks*>(GameplayLinks::screens.get());
+Zentrova::Torvella::UI::GameScreens& Links() {
+    return *dynamic_cast<Zentrova::Torvella::UI::GameScreens*>(GameplayLinks::screens.get());
 }
 
 // The element at a slash-separated path below a screen's root.
@@ -71,7 +71,7 @@ const char* const kRows[] = {"MotionRow", "CueRow", "TextRow"};
 void OpenSettingsAndFlip(GameHarness& game, const std::vector<std::string>& rows) {
     ASSERT_TRUE(
         game.RunUntil([] { return GameplayLinks::screens && GameplayLinks::screens->IsMainMenuOpen(); }, 60 * 5));
-    ASSERT_TRUE(TapObject(game, Under(Links().front.Get(), "Content/Settings")));
+    ASSERT_TRUE(TapObject(game, Under(Links().mainMenu.Get(), "Content/Settings")));
     Zentrova::Framework::Menu::MenuSettings* settings = Links().settings.Get();
     ASSERT_NE(settings, nullptr);
     // Once it has slid in: a finger aims at where a switch is when it lands.

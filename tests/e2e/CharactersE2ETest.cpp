@@ -160,7 +160,8 @@ TEST(CharactersE2E, TheGameBuildsItsCatalogueWithoutAComplaint) {
     Engine::Scene::CurrentScope scope(game.scene());
     EXPECT_EQ(CharacterManager::Instance()->CharacterSettings->Characters.size(), 26u);
     EXPECT_EQ(ThemeBuilder::instance->themes.size(), 5u);
-    EXPECT_EQ(ThemeBuilder::instance->uiColor.size(), 8u);
+    // The catalogue's paths and the menus' accent graphics, each graphic once.
+    EXPECT_EQ(ThemeBuilder::instance->uiColor.size(), 14u);
     EXPECT_EQ(CharacterSelection::instance->GetSelectedCharacter()->Name, "Sprout");
 
     // The character carousel's camera move: nearer and lower than the menu's, level with

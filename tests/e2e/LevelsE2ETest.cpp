@@ -9,7 +9,6 @@
 #include "engine/core/Log.h"
 #include "engine/storage/SaveFile.h"
 #include "engine/ui/Text.h"
-#include "framework/menu/MenuFront.h"
 #include "framework/menu/MenuHighScore.h"
 #include "game/gameplay/AutoplayBot.h"
 #include "game/gameplay/ChunksManager.h"
@@ -24,6 +23,8 @@
 #include "game/level_manager/LevelsSetup.h"
 #include "game/themes/Theme.h"
 #include "game/themes/ThemeBuilder.h"
+#include "game/ui/LevelSelectMenu.h"
+#include "game/ui/MainMenu.h"
 #include "game/ui/Menus.h"
 #include "support/GameHarness.h"
 
@@ -136,15 +137,20 @@ TEST(LevelsGame, CommandLineLevelWithAutoplayReportsTheCompletionThenIdles) {
     EXPECT_NE(game.lines[0].find("\"completed\":true"), std::string::npos) << game.lines[0];
     EXPECT_TRUE(LevelManagerT::instance->GetLevelCompleted(3, 1));
     EXPECT_EQ(game.storage().Saves().LoadBool("Torvella_LevelComplete_3_1"), true);
-    // Back to where an endless run ends: normal time, the player's own theme.
-    ASSERT_TRUE(game.RunUntil([] { return GameManager::instance->phase() == GameManager::Phase::Idle; }, 60 * 10));
-    game.Frame();
+    // Back on the level's page of the level select, in normal time and the page's theme;
+    // closing it gives the main menu in the player's own theme.
+    auto* pages = game.game().menus().levelSelect;
+    ASSERT_TRUE(game.RunUntil([&] { return pages->IsReady(); }, 60 * 10));
+    EXPECT_EQ(pages->nearest, 3);
     EXPECT_EQ(game.scene().time().timeScale(), 1.0f);
+    EXPECT_EQ(Builder()->currentTheme->name, "Prism");
+    ASSERT_TRUE(game.TapElement("Close"));
+    ASSERT_TRUE(game.RunUntil([&] { return game.game().menus().mainMenu->IsShown() && !pages->IsOpen(); }, 60 * 3));
     EXPECT_EQ(Builder()->currentTheme->name, "Daybreak");
 }
 
 // Left while the menu it started from is still moving out: the menu comes back.
-TEST(LevelsGame, ALeftLevelReturnsToIdleAndTheMainMenuPlaysTheEndlessRun) {
+TEST(LevelsGame, ALeftLevelReturnsToItsPageAndTheMainMenuPlaysTheEndlessRun) {
     GameHarness::Setup setup;
     setup.level = "SlowMotion:6";
     GameHarness game(setup);
@@ -157,6 +163,12 @@ TEST(LevelsGame, ALeftLevelReturnsToIdleAndTheMainMenuPlaysTheEndlessRun) {
     game.Frame(2);
     EXPECT_EQ(gm->phase(), GameManager::Phase::Idle);
     EXPECT_EQ(game.scene().time().timeScale(), 1.0f);
+    auto* pages = game.game().menus().levelSelect;
+    ASSERT_TRUE(game.RunUntil([&] { return pages->IsReady(); }, 60 * 3));
+    EXPECT_EQ(pages->nearest, 1);
+    EXPECT_EQ(Builder()->currentTheme->name, "Frost");
+    ASSERT_TRUE(game.TapElement("Close"));
+    ASSERT_TRUE(game.RunUntil([&] { return !pages->IsOpen(); }, 60 * 3));
     EXPECT_EQ(Builder()->currentTheme->name, "Daybreak");
     ASSERT_TRUE(game.StartRunFromMenu());
     EXPECT_EQ(gm->gameMode, GameMode::Standard);
@@ -194,14 +206,14 @@ TEST(LevelsGame, TheClimbGoesOnToTheNextTowerWithTheScoreUntilADeath) {
     bool menuShown = false;
     ASSERT_TRUE(game.RunUntil(
         [&] {
-            menuShown = menuShown || screens->IsMainMenuOpen() || game.game().menus().front->IsOpen();
+            menuShown = menuShown || screens->IsMainMenuOpen() || game.game().menus().mainMenu->isOpen;
             return gm->phase() == GameManager::Phase::Idle;
         },
         60 * 15));
     EXPECT_TRUE(game.RunUntil([&] { return gm->gameStarted; }, 2));
     EXPECT_FALSE(menuShown);
     game.Frame(30);
-    EXPECT_FALSE(game.game().menus().front->IsOpen());
+    EXPECT_FALSE(game.game().menus().mainMenu->isOpen);
     EXPECT_EQ(spawner->PlatformCount(), 7);
     EXPECT_EQ(spawner->Score(), firstTowerScore);
     EXPECT_EQ(climb->nextLevelText->text(), "3");
@@ -250,8 +262,8 @@ TEST(LevelsGame, SavedLevelsAreReadAndADamagedRecordIsLoggedNotFatal) {
 namespace {
 
 // With the menus the level starts from the main menu once it is up, and a
-// finished level comes back to it.
-TEST(LevelsGame, WithMenusTheLevelStartsFromTheMainMenuAndComesBackToIt) {
+// finished level comes back to its page of the level select.
+TEST(LevelsGame, WithMenusTheLevelStartsFromTheMainMenuAndComesBackToItsPage) {
     GameHarness::Setup setup;
     setup.autoplayRuns = 1;
     setup.level = "HighSpeed:1";
@@ -267,9 +279,13 @@ TEST(LevelsGame, WithMenusTheLevelStartsFromTheMainMenuAndComesBackToIt) {
     ASSERT_TRUE(game.RunUntil([&] { return game.quitRequested; }, 60 * 60));
     ASSERT_EQ(game.lines.size(), 1u);
     EXPECT_NE(game.lines[0].find("\"completed\":true"), std::string::npos) << game.lines[0];
-    ASSERT_TRUE(game.RunUntil([&] { return screens->IsMainMenuOpen(); }, 60 * 10));
+    auto* pages = game.game().menus().levelSelect;
+    ASSERT_TRUE(game.RunUntil([&] { return pages->IsReady(); }, 60 * 10));
+    EXPECT_FALSE(screens->IsMainMenuOpen());
+    EXPECT_TRUE(screens->IsAnyMenuOpen());
+    EXPECT_EQ(pages->nearest, 2);
     EXPECT_EQ(game.scene().time().timeScale(), 1.0f);
-    EXPECT_EQ(Builder()->currentTheme->name, "Daybreak");
+    EXPECT_EQ(Builder()->currentTheme->name, "Rush");
 }
 
 TEST(LevelsProgram, AutoplayOfALevelPrintsWhetherItWasCompleted) {

@@ -9,7 +9,6 @@
 #include "engine/platform/Input.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Text.h"
-#include "framework/menu/MenuFront.h"
 #include "game/gameplay/AutoplayBot.h"
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameManager.h"
@@ -20,6 +19,8 @@
 #include "game/level_manager/LevelingManager.h"
 #include "game/themes/Theme.h"
 #include "game/themes/ThemeBuilder.h"
+#include "game/ui/LevelSelectMenu.h"
+#include "game/ui/MainMenu.h"
 #include "support/GameHarness.h"
 
 // The run as a player meets it, in the game as the program builds it (menus included):
@@ -178,32 +179,29 @@ TEST(RunAsPlayed, AFigureThatLandedStaysOnTheBlocksTop) {
 }
 
 TEST(RunAsPlayed, LeftShiftWhileTheMenuIsStillOpeningStartsARunTheMenuStaysAway) {
-    // Frames after launch: before the menu's first opening (a second in), and while it
-    // moves in.
-    for (int frames : {5, 65}) {
+    // Frames after launch: the menu's first frames, and later while it still moves in.
+    for (int frames : {2, 20}) {
         SCOPED_TRACE(frames);
         GameHarness game;
-        game.Frame(3);
-        Pace(4.0f, 4.0f);  // no block reaches the figure before the menu would be up
-        game.Frame(frames - 3);
-        auto* front = game.game().menus().front;
-        ASSERT_TRUE(GameplayLinks::screens->IsMainMenuOpen() || front->IsOpening());
+        game.Frame(1);
+        Pace(4.0f, 4.0f);  // no block reaches the figure before the menu would be gone
+        game.Frame(frames - 1);
+        auto* menu = game.game().menus().mainMenu;
+        ASSERT_TRUE(GameplayLinks::screens->IsMainMenuOpen());
         game.PressKey(Engine::Key::LeftShift);
         ASSERT_TRUE(Manager().gameStarted);
         bool shown = false;
         for (int i = 0; i < 150; ++i) {
             game.Frame();
-            shown = shown || (front->IsOpen() && !front->IsClosing());
+            shown = shown || menu->IsShown();
         }
         EXPECT_FALSE(shown);
         EXPECT_FALSE(GameplayLinks::screens->IsMainMenuOpen());
-        EXPECT_FALSE(front->IsOpen());
+        EXPECT_FALSE(menu->isOpen);
+        EXPECT_FALSE(menu->content->activeSelf());
         EXPECT_TRUE(Manager().gameStarted);
-        // The run's own score is back on screen, the launch's loading label gone.
+        // The run's own score is on screen once the menu has gone.
         EXPECT_TRUE(Spawner().scoreCounter->gameObject().activeInHierarchy());
-        Engine::GameObject* loading = game.scene().Find("Loading");
-        ASSERT_NE(loading, nullptr);
-        EXPECT_EQ(loading->GetComponent<Engine::Text>()->color().a, 0.0f);
     }
 }
 
@@ -255,15 +253,19 @@ TEST(RunAsPlayed, TheScoreTextTakesTheColoursOfEveryTheme) {
     game.Frame(30);
     Manager().exitRun();
     ASSERT_TRUE(game.RunUntil([] { return Manager().phase() == GameManager::Phase::Idle; }, 60 * 5));
-    game.Frame(2);
+    // Its page of the level select, in its theme; then the main menu in the player's.
+    ASSERT_TRUE(game.RunUntil([&] { return game.game().menus().levelSelect->IsReady(); }, 60 * 3));
+    expectColours("Frost");
+    ASSERT_TRUE(game.TapElement("Close"));
+    ASSERT_TRUE(game.RunUntil([] { return GameplayLinks::screens->IsMainMenuOpen(); }, 60 * 3));
     expectColours("Daybreak");
 }
 
-TEST(RunAsPlayed, TheFrontMenuShowsAScoreOf0FromTheStart) {
+TEST(RunAsPlayed, TheMainMenuShowsScoresOf0FromTheStart) {
     GameHarness::Setup setup;
-    // A placeholder where the score goes, so the test sees what the menu writes.
+    // A placeholder where the scores go, so the test sees what the menu writes.
     setup.content = [](Engine::MemoryContentSource& content) {
-        auto j = nlohmann::json::parse(*content.Read("ui/front_menu.json"));
+        auto j = nlohmann::json::parse(*content.Read("ui/main_menu.json"));
         std::function<void(nlohmann::json&)> mark = [&](nlohmann::json& n) {
             if (n.is_object() && n.value("name", "") == "Value" && n.contains("text") && n["text"].is_object())
                 n["text"]["text"] = "-";
@@ -271,13 +273,13 @@ TEST(RunAsPlayed, TheFrontMenuShowsAScoreOf0FromTheStart) {
                 for (auto& c : n["children"]) mark(c);
         };
         mark(j["layout"]);
-        content.Put("ui/front_menu.json", j.dump());
+        content.Put("ui/main_menu.json", j.dump());
     };
     GameHarness game(setup);
-    auto* front = game.game().menus().front;
-    ASSERT_TRUE(game.RunUntil([&] { return front->IsOpen(); }, 60 * 3));
-    EXPECT_EQ(front->scoreCurrent->text(), "0");
-    EXPECT_EQ(front->scoreBest->text(), "0");
+    auto* menu = game.game().menus().mainMenu;
+    ASSERT_TRUE(game.RunUntil([&] { return menu->IsShown(); }, 60 * 3));
+    EXPECT_EQ(menu->HighScore->text(), "0");
+    EXPECT_EQ(menu->LastScore->text(), "0");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/platform/Input.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "game/gameplay/GameManager.h"
 #include "host/AdsManagerInfo.h"
 #include "host/DesktopHost.h"
@@ -162,17 +163,26 @@ TEST_F(DesktopHostPages, APageTakesTheGamesTapsAndKeysUntilItIsClosed) {
     ASSERT_NE(overlay_, nullptr);
     ASSERT_NE(bridge_, nullptr);
     auto* gm = Zentrova::Torvella::Gameplay::GameManager::instance.get();
-    const glm::vec2 onPlay{140, 685};
+    // Low on the menu's start control, below the page's own button.
+    glm::vec2 onPlay{0.0f};
     auto hitName = [&] {
         Engine::Graphic* hit = Engine::EventSystem::Of(game_->scene()).Raycast(onPlay);
         return hit ? hit->gameObject().name() : std::string();
     };
-    ASSERT_TRUE(game_->RunUntil([&] { return hitName() == "Play"; }, 120));
+    ASSERT_TRUE(game_->RunUntil(
+        [&] {
+            Engine::GameObject* play = game_->scene().Find("Play");
+            auto* rect = play ? play->GetComponent<Engine::RectTransform>() : nullptr;
+            if (!rect || !play->activeInHierarchy()) return false;
+            const Engine::UiRect r = rect->rect();
+            onPlay = rect->LocalToScreen(glm::vec2(r.center().x, r.min.y + r.height() * 0.06f));
+            return hitName() == "Play";
+        },
+        120));
     bridge_->ClickYinsi({});
     Settle();
     ASSERT_EQ(overlay_->ShownPage(), DesktopHost::Page::Privacy);
-    // Neither the menu's start control under the page (its left end, clear of the page's
-    // own button) nor the start key reach the game.
+    // Neither the menu's start control under the page nor the start key reach the game.
     EXPECT_NE(hitName(), "Play");
     game_->TapAt(onPlay);
     game_->Frame(3);

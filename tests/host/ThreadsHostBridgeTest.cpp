@@ -44,7 +44,11 @@ TEST(ThreadsHostBridge, TheHostAnswersWhileTheGameSendsAndWhileItIsTornDown) {
                 ++asked;
                 scene.Frame(1.0 / 60.0);
             }
-            // Torn down with answers on their way.
+            // However slow the host's thread is on a busy machine, some answers arrive
+            // while the game listens...
+            ASSERT_TRUE(host->WaitQuiet(std::chrono::seconds(10)));
+            scene.Frame(1.0 / 60.0);
+            // ...and it is torn down with others on their way.
             bridge->PlayAdsVideo([&videos] { ++videos; });
             bridge->AddInsertScreenAds([&interstitials] { ++interstitials; });
             ++asked;

@@ -12,11 +12,13 @@ namespace {
 
 using namespace Engine;
 
-// A tower of blocks in front of a camera, as the game builds it.
+// A tower of blocks in front of a camera, as the game builds it. Headless, so
+// the renderer is asked to prepare frames anyway.
 class BatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         render = scene.AddSystem<RenderSystem>(scene);
+        render->PrepareHeadless(true);
         auto* camObj = scene.CreateObject("Camera");
         camera = camObj->AddComponent<Camera>();
         camObj->transform().SetPosition({0, 5, -30});
@@ -98,7 +100,7 @@ TEST_F(BatchTest, WhatTheCameraCannotSeeIsCulledAndHiddenOnesAreSkipped) {
     MeshRenderer* near = Block(0);
     MeshRenderer* above = Block(200);  // far above the view
     MeshRenderer* hidden = Block(1);
-    hidden->visible = false;
+    hidden->SetVisible(false);
     MeshRenderer* off = Block(2);
     off->SetEnabled(false);
     scene.Frame(1.0 / 60);
@@ -131,6 +133,22 @@ TEST_F(BatchTest, BoundsFollowAParentThatMoves) {
     EXPECT_NEAR(r->bounds().size().z, 10.0f, 1e-4f);
     r->SetMesh(Mesh::Cube({1, 1, 1}));
     EXPECT_NEAR(r->bounds().size().z, 2.0f, 1e-4f);
+}
+
+// The cached bounds once missed a move to another parent whose change count was one
+// more than the old parent's (the counts summed to the same key): the block stayed
+// drawn, and culled, where it had been.
+TEST_F(BatchTest, BoundsFollowAMoveToAnotherParent) {
+    GameObject* a = scene.CreateObject("A");
+    GameObject* b = scene.CreateObject("B");
+    b->transform().SetPosition({50, 0, 0});
+    while (a->transform().version() != b->transform().version() + 1) a->transform().SetPosition({0, 0, 0});
+    auto* o = scene.CreateObject("Block", &a->transform());
+    MeshRenderer* r = o->AddComponent<MeshRenderer>(blockMesh, blockMat);
+    EXPECT_EQ(r->bounds().center, glm::vec3(0, 0, 0));
+    o->transform().SetParent(&b->transform(), false);
+    EXPECT_EQ(r->bounds().center, glm::vec3(50, 0, 0));
+    EXPECT_EQ(glm::vec3(r->localToWorld()[3]), glm::vec3(50, 0, 0));
 }
 
 TEST_F(BatchTest, RenderersRegisterWhileEnabledAndActive) {

@@ -304,4 +304,76 @@ TEST_F(ScreenshotRender, ParticlesAndTextDrawWithoutErrors) {
     EXPECT_EQ(render->stats().drawCalls, 3);  // sky, particles, text
 }
 
+// Every particle system shares one draw, every text mesh another, whatever
+// their blend modes and font sizes; instances that did not change are not sent again.
+TEST_F(ScreenshotRender, EffectsShareDrawsAndRestingBlocksStayOnTheGpu) {
+    auto* cam = scene.CreateObject("Camera");
+    camera = cam->AddComponent<Camera>();
+    cam->transform().SetPosition({0, 0, -14});
+    auto mesh = Mesh::BevelledBox({3, 1, 2}, 0.15f);
+    auto mat = Material::Create(ShaderKind::Lit, "Block");
+    std::vector<GameObject*> blocks;
+    for (int i = 0; i < 200; ++i) {
+        auto* o = scene.CreateObject("Block");
+        o->transform().SetPosition({0, -3.0f - static_cast<float>(i), 4});
+        o->AddComponent<MeshRenderer>(mesh, mat);
+        blocks.push_back(o);
+    }
+    for (int i = 0; i < 12; ++i) {
+        auto* p = scene.CreateObject("Burst")->AddComponent<ParticleSystem>();
+        p->transform().SetPosition({-3.0f + 0.5f * static_cast<float>(i), -1.5f, 0});
+        p->startSpeed = 0.0f;
+        p->radius = 0;
+        p->startSize = 0.4f;
+        p->blend = i % 2 ? BlendMode::Additive : BlendMode::Alpha;
+        p->Emit(3);
+    }
+    // Three sizes (three glyph atlases), each in its own colour and place.
+    const glm::vec4 colours[3] = {{1, 0, 0, 1}, {0, 0, 1, 1}, {1, 0, 1, 1}};
+    TextMesh* texts[3] = {};
+    for (int i = 0; i < 6; ++i) {
+        auto* o = scene.CreateObject("Label");
+        o->transform().SetPosition(
+            {-2.5f + 2.5f * static_cast<float>(i % 3), 2.0f + 1.5f * static_cast<float>(i / 3), 0});
+        auto* t = o->AddComponent<TextMesh>();
+        t->text = "88";
+        t->fontSize = 32 + 16 * (i % 3);
+        t->characterSize = 1.6f / static_cast<float>(t->fontSize);
+        t->color = colours[i % 3];
+        t->shadow = false;
+        texts[i % 3] = t;
+    }
+    Frame();
+    const bool fonts = texts[0]->GetLayout() != nullptr;
+    // Sky, the blocks, every particle, every text.
+    EXPECT_EQ(render->stats().drawCalls, fonts ? 4 : 3);
+    EXPECT_EQ(render->stats().particles, 36);
+    const int visible = render->stats().visibleRenderers;
+    ASSERT_GT(visible, 3);
+    EXPECT_EQ(render->stats().uploadedInstances, visible);
+
+    std::string path = (dir / "effects.png").string();
+    ASSERT_TRUE(backend->SaveScreenshot(path));
+    Image img = Load(path);
+    ASSERT_GT(img.w, 0);
+    if (fonts) {
+        // Each size's glyphs come from its own atlas: every colour shows.
+        int seen[3] = {0, 0, 0};
+        for (int y = 0; y < img.h / 2; ++y)
+            for (int x = 0; x < img.w; ++x) {
+                glm::vec3 c = img.At(x, y);
+                for (int k = 0; k < 3; ++k) seen[k] += glm::distance(c, glm::vec3(colours[k])) < 0.25f;
+            }
+        for (int k = 0; k < 3; ++k) EXPECT_GT(seen[k], 20) << "text colour " << k;
+    }
+    backend->EndFrame();
+
+    Frame();
+    EXPECT_EQ(render->stats().uploadedInstances, 0);  // nothing moved
+    blocks[0]->transform().SetPosition({0.2f, -3, 4});
+    Frame();
+    EXPECT_EQ(render->stats().uploadedInstances, 1);
+    EXPECT_EQ(render->stats().visibleRenderers, visible);
+}
+
 }  // namespace

@@ -84,5 +84,28 @@ TEST(ThreadsStatsSaveTest, ShutdownWaitsForASaveUnderWayAndThenSavesTheLatestVal
     world.Frame();
 }
 
+// Memory over many runs stays flat only if a save that is done holds on to nothing:
+// not its snapshot, not its callbacks, not the saves before it.
+TEST(ThreadsStatsSaveTest, AFinishedSaveKeepsNothingOfItsJob) {
+    using Zentrova::Framework::Stats::StatSaveWorker;
+    StatsWorld world;
+    StatSaveWorker worker;
+    std::vector<std::weak_ptr<int>> held;
+    for (int i = 1; i <= 3; ++i) {
+        auto inNote = std::make_shared<int>(i);
+        auto inDone = std::make_shared<int>(i);
+        held.push_back(inNote);
+        held.push_back(inDone);
+        StatSaveWorker::Entry e;
+        e.statName = "Kept";
+        e.value = StatValue(i);
+        worker.Enqueue(
+            {e}, [inNote](const StatSaveWorker::Entry&) {}, [inDone] {});
+    }
+    worker.Wait();
+    for (size_t i = 0; i < held.size(); ++i) EXPECT_TRUE(held[i].expired()) << "callback " << i;
+    EXPECT_EQ(world.saves().LoadInt("KeptValue"), 3);
+}
+
 }  // namespace
 }  // namespace StatsTest

@@ -4,6 +4,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/animation/ZentrovaAnimationHandler.h"
 #include "framework/animation/ZentrovaAnimator.h"
@@ -132,6 +133,7 @@ TEST(NumbersUpdate, ZeroLengthStartAndEndAnimationsNeverLockItUp) {
 TEST(ButtonClickSpamPrevention, IgnoresASecondTapWithinItsPause) {
     Frames f;
     auto* object = f.scene.CreateObject("Buy");
+    auto* look = object->AddComponent<Engine::Image>();
     auto* button = object->AddComponent<Engine::Button>();
     int taps = 0;
     button->onClick.Add([&] { ++taps; });
@@ -152,6 +154,9 @@ TEST(ButtonClickSpamPrevention, IgnoresASecondTapWithinItsPause) {
     object->SetActive(false);
     f.Run(0.5);
     object->SetActive(true);
+    f.scene.Frame(0.1);
+    // And it looks like a control that takes taps, not a disabled one.
+    EXPECT_EQ(look->tint(), button->colors().normal);
     button->Press();
     EXPECT_EQ(taps, 3);
 

@@ -22,11 +22,14 @@ using Kind = ScoreIndicator::IndicatorStat;
 
 using TorvellaTest::HapticsLog;
 
-// Only the menu question matters to the markers.
+// Only the menu questions matter to the markers.
 class MenuScreens : public Zentrova::Torvella::Gameplay::IScreens {
 public:
     bool mainMenuOpen = false;
+    bool otherMenuOpen = false;  // the level select, a character menu
     bool IsMainMenuOpen() const override { return mainMenuOpen; }
+    bool IsAnyMenuOpen() const override { return mainMenuOpen || otherMenuOpen; }
+    bool StartRun() override { return false; }
     void OpenMainMenu() override {}
     void CloseMainMenu() override {}
     void OpenLevelSelect() override {}
@@ -184,20 +187,24 @@ TEST(ScoreIndicatorTest, AGoalPassedJustBeforeTheEndDoesNotMoveTheNextRunsFirstG
 }
 
 TEST(ScoreIndicatorTest, MenusHideEveryMarkerAndReArmIt) {
-    MarkerWorld world;
-    MenuScreens screens;
-    Engine::ServicePlug<Zentrova::Torvella::Gameplay::IScreens> screensPlug(Engine::Scene::Current()->services(),
-                                                                            &screens);
-    world.Baselines(50, 0, 0, 0);
-    world.Running(51);
-    world.Frame(60);
-    ASSERT_TRUE(world.Marker(Kind::HighScore).ScoreAchieved);
-    world.gm->gameStarted = false;
-    screens.mainMenuOpen = true;
-    world.Frame();
-    for (Kind k : {Kind::HighScore, Kind::FixedGoal}) {
-        EXPECT_FALSE(world.Marker(k).Shown());
-        EXPECT_FALSE(world.Marker(k).ScoreAchieved);
+    // The main menu, and any other menu over the field (the level select) as well.
+    for (bool mainMenu : {true, false}) {
+        SCOPED_TRACE(mainMenu ? "main menu" : "level select");
+        MarkerWorld world;
+        MenuScreens screens;
+        Engine::ServicePlug<Zentrova::Torvella::Gameplay::IScreens> screensPlug(Engine::Scene::Current()->services(),
+                                                                                &screens);
+        world.Baselines(50, 0, 0, 0);
+        world.Running(51);
+        world.Frame(60);
+        ASSERT_TRUE(world.Marker(Kind::HighScore).ScoreAchieved);
+        world.gm->gameStarted = false;
+        (mainMenu ? screens.mainMenuOpen : screens.otherMenuOpen) = true;
+        world.Frame();
+        for (Kind k : {Kind::HighScore, Kind::FixedGoal}) {
+            EXPECT_FALSE(world.Marker(k).Shown());
+            EXPECT_FALSE(world.Marker(k).ScoreAchieved);
+        }
     }
 }
 

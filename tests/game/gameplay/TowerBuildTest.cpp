@@ -217,7 +217,7 @@ TEST(TowerBuildTest, BlocksFarAboveTheFigureAreNotDrawn) {
     World world;
     world.chunks->disableRenderingAbovePlayerY = 3;
     world.BuildTower(10);
-    auto drawn = [&](int idx) { return world.chunks->PlatformAt(idx)->renderers().front()->visible; };
+    auto drawn = [&](int idx) { return world.chunks->PlatformAt(idx)->renderers().front()->visible(); };
     EXPECT_TRUE(drawn(4));   // height 3
     EXPECT_FALSE(drawn(5));  // height 4
     world.gm->gameStarted = true;

@@ -227,6 +227,32 @@ TEST_F(ThemeBuilderTest, BlocksGetTheThemeMaterialAndKeepTheirColourVariant) {
     EXPECT_LT(b->getPlatformMaterial()->GetFloat("_UVOffset"), 0.5f);
 }
 
+// A screen registers its accent graphics itself: each once, coloured at once, and
+// recoloured by every theme after; one that is gone is dropped.
+TEST_F(ThemeBuilderTest, AccentGraphicsRegisteredByTheScreensFollowTheTheme) {
+    ThemeBuilder* b = AddBuilder({MakeTheme(0, {{"levelCompleteColor", "#FF6F61"}}),
+                                  MakeTheme(1, {{"levelCompleteColor", "#2F80D1"}})});
+    scene.Frame(1.0 / 60.0);
+    auto* solid = scene.CreateObject("Play")->AddComponent<Engine::Image>(glm::vec4(1.0f));
+    auto* faint = scene.CreateObject("Ring")->AddComponent<Engine::Image>(glm::vec4(1.0f, 1.0f, 1.0f, 0.4f));
+    b->RegisterUiColor(solid);
+    b->RegisterUiColor(faint);
+    b->RegisterUiColor(solid);
+    EXPECT_EQ(b->uiColor.size(), 2u);
+    EXPECT_EQ(glm::vec3(solid->color()), glm::vec3(0xFF, 0x6F, 0x61) / 255.0f);
+    b->setTheme(b->themes[1]);
+    EXPECT_EQ(solid->color(), glm::vec4(glm::vec3(0x2F, 0x80, 0xD1) / 255.0f, 1.0f));
+    EXPECT_EQ(faint->color(), glm::vec4(glm::vec3(0x2F, 0x80, 0xD1) / 255.0f, 0.4f));
+    scene.Destroy(&faint->gameObject());
+    scene.Frame(1.0 / 60.0);
+    b->setTheme(b->themes[0]);
+    EXPECT_EQ(b->uiColor.size(), 1u);
+    // The player's theme is the one of the current category, whatever is on screen.
+    EXPECT_EQ(b->PlayerTheme(), b->themes[0]);
+    b->setTheme(b->themes[1]);
+    EXPECT_EQ(b->PlayerTheme(), b->themes[0]);
+}
+
 TEST_F(ThemeBuilderTest, CatalogueWithABrokenThemeKeepsPositionsAndLogsTheFile) {
     ThemeTestSupport::ScratchContent content;
     for (const char* f :

@@ -16,6 +16,7 @@
 #include "engine/ui/Toggle.h"
 #include "framework/audio/AudioMixerGroupSettings.h"
 #include "framework/events/GameEventManager.h"
+#include "framework/menu/MenuDialog.h"
 #include "framework/menu/MenuFront.h"
 #include "framework/menu/MenuHighScore.h"
 #include "framework/menu/MenuSettings.h"
@@ -23,7 +24,8 @@
 #include "game/audio/AudioSceneObjects.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayLinks.h"
-#include "game/ui/ScreenLinks.h"
+#include "game/ui/GameScreens.h"
+#include "game/ui/MainMenu.h"
 #include "support/GameHarness.h"
 
 namespace {
@@ -46,21 +48,22 @@ Engine::Button* ButtonAt(Engine::Scene& scene, const std::string& screen, const 
 }
 
 bool menusBuilt(const MenuObjects& m) {
-    return m.canvas && m.front && m.highScore && m.settings && m.links;
+    return m.canvas && m.mainMenu && m.levelSelect && m.pauseMenu && m.dialog && m.highScore && m.settings &&
+           m.screens && !m.front;
 }
 
 struct MenuGame : TorvellaTest::GameHarness {
     MenuObjects menus;
     explicit MenuGame(Setup setup = {}) : GameHarness(std::move(setup)) { menus = game().menus(); }
-    bool MenuOpenAndReady() { return menus.front->IsOpen() && !menus.front->isAnimating; }
+    bool MenuOpenAndReady() { return menus.mainMenu->IsShown(); }
 };
 
 // The game's "OnGameEnd" carries the score alone. The high-score screen must pass such
-// a chain on, so every run ends back on the front menu.
-TEST(Menus, EveryRunEndsBackOnTheFrontMenu) {
+// a chain on, so every run ends back on the main menu.
+TEST(Menus, EveryRunEndsBackOnTheMainMenu) {
     MenuGame game;
     ASSERT_TRUE(menusBuilt(game.menus));
-    EXPECT_EQ(GameplayLinks::screens, game.menus.links);
+    EXPECT_EQ(GameplayLinks::screens, game.menus.screens);
     ASSERT_TRUE(game.RunUntil([&] { return game.MenuOpenAndReady(); }, 180));
 
     // With a menu, a tap on the playing field is not a start: the start control is.
@@ -68,13 +71,13 @@ TEST(Menus, EveryRunEndsBackOnTheFrontMenu) {
     game.Frame(5);
     EXPECT_FALSE(GameManager::instance->gameStarted);
 
-    Engine::Button* play = ButtonAt(game.scene(), "FrontMenu", "Content/Play");
+    Engine::Button* play = ButtonAt(game.scene(), "MainMenu", "Content/Play");
     ASSERT_NE(play, nullptr);
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         play->Press();
         ASSERT_TRUE(GameManager::instance->gameStarted);
-        ASSERT_TRUE(game.RunUntil([&] { return !game.menus.front->IsOpen(); }, 120));
+        ASSERT_TRUE(game.RunUntil([&] { return !game.menus.mainMenu->isOpen; }, 120));
         // No taps: the first block knocks the figure off, the tower resets and the
         // end-of-run chain runs.
         ASSERT_TRUE(game.RunUntil([&] { return game.MenuOpenAndReady(); }, 60 * 40));
@@ -89,7 +92,7 @@ TEST(Menus, ARecordScreenHoldsTheChainUntilContinue) {
     MenuGame game;
     ASSERT_TRUE(menusBuilt(game.menus));
     ASSERT_TRUE(game.RunUntil([&] { return game.MenuOpenAndReady(); }, 180));
-    game.menus.front->CloseMenu();
+    game.menus.mainMenu->Close();
     game.Frame(60);
 
     // A run that beats the stored best, as the game records it before the chain.
@@ -102,21 +105,24 @@ TEST(Menus, ARecordScreenHoldsTheChainUntilContinue) {
     bus.NotifyWithPriority("OnGameEnd", {1}, true);
     ASSERT_TRUE(game.menus.highScore->IsOpen());
     game.Frame(60);
-    EXPECT_FALSE(game.menus.front->IsOpen());
+    EXPECT_FALSE(game.menus.mainMenu->isOpen);
     EXPECT_EQ(game.menus.highScore->highScoreValueText->text(), "14");
 
     Engine::Button* next = ButtonAt(game.scene(), "HighScore", "Content/Panel/Continue");
     ASSERT_NE(next, nullptr);
     next->Press();
-    ASSERT_TRUE(game.RunUntil([&] { return game.MenuOpenAndReady(); }, 240));
-    EXPECT_FALSE(game.menus.highScore->IsOpen());
+    // The chain goes on as the screen moves out: the main menu comes, the screen goes.
+    EXPECT_TRUE(game.MenuOpenAndReady());
+    EXPECT_FALSE(game.menus.highScore->holdingChain());
+    ASSERT_TRUE(game.RunUntil([&] { return !game.menus.highScore->IsOpen(); }, 240));
+    EXPECT_TRUE(game.MenuOpenAndReady());
 }
 
 TEST(Menus, TheSettingsSwitchesShowAndStoreTheMixerGroups) {
     MenuGame game;
     ASSERT_TRUE(menusBuilt(game.menus));
     ASSERT_TRUE(game.RunUntil([&] { return game.MenuOpenAndReady(); }, 180));
-    ButtonAt(game.scene(), "FrontMenu", "Content/Settings")->Press();
+    ButtonAt(game.scene(), "MainMenu", "Content/Settings")->Press();
     ASSERT_TRUE(game.RunUntil([&] { return game.menus.settings->IsOpen() && !game.menus.settings->isAnimating; }, 120));
 
     Engine::Toggle* sound = game.menus.settings->SFX_toggle.Get();
@@ -131,12 +137,13 @@ TEST(Menus, TheSettingsSwitchesShowAndStoreTheMixerGroups) {
     EXPECT_EQ(game.storage().Saves().LoadBool("isSFXOn"), false);
     EXPECT_TRUE(game.menus.settings->Music_mixerGroupSettings->isOn);
 
-    // Back closes the settings and leaves the front menu in front.
+    // Back closes the settings and leaves the main menu in front.
     game.input->FeedKey(Engine::Key::Escape, true);
     game.Frame();
     game.input->FeedKey(Engine::Key::Escape, false);
     ASSERT_TRUE(game.RunUntil([&] { return !game.menus.settings->IsOpen(); }, 120));
-    EXPECT_TRUE(game.menus.front->IsOpen());
+    EXPECT_TRUE(game.menus.mainMenu->IsShown());
+    EXPECT_FALSE(game.menus.dialog->IsShown());
 }
 
 TEST(Menus, ABrokenMenuFileLeavesTheGameWithoutMenusButPlayable) {
@@ -171,7 +178,9 @@ TEST(Menus, ABadScreenIsNamedAndLeftOutWhileTheOthersBuild) {
     game.Frame(2);
     EXPECT_TRUE(
         log.Contains("Menu screen not built: content/ui/bad.json: /buttons/Content/Go: expected Start, "
-                     "OpenSettings, CloseSettings, CloseHighScore, RateUs, LikeUs or FollowUs, found \"Jump\""));
+                     "OpenSettings, CloseSettings, CloseHighScore, RateUs, LikeUs, FollowUs, OpenLevelSelect, "
+                     "OpenCharacterMenu, "
+                     "CloseLevelSelect, PageLeft, PageRight, Pause, Resume or LeaveRun, found \"Jump\""));
     EXPECT_EQ(made.settings, nullptr);
     EXPECT_EQ(game.scene().Find("Broken"), nullptr);
     ASSERT_NE(made.front, nullptr);
@@ -186,8 +195,10 @@ TEST(Menus, TheAuthoredScreensBuildCleanly) {
     ASSERT_TRUE(game.RunUntil([&] { return game.MenuOpenAndReady(); }, 180));
     EXPECT_TRUE(menusBuilt(game.menus));
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
-    EXPECT_EQ(game.menus.front->scoreBest->text(), "0");
-    EXPECT_EQ(game.scene().Find("Title")->GetComponent<Engine::Text>()->text(), "Lumora");
+    EXPECT_EQ(game.menus.mainMenu->HighScore->text(), "0");
+    Engine::Transform* title = game.menus.mainMenu->content->transform().Find("Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->gameObject().GetComponent<Engine::Text>()->text(), "Lumora");
 }
 
 }  // namespace
