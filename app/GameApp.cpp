@@ -13,11 +13,13 @@
 #include "app/Replay.h"
 #include "app/ScriptPlayer.h"
 #include "engine/core/Content.h"
+#include "engine/core/ContentReport.h"
 #include "engine/core/ContentSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogFile.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/localization/Localization.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Backend.h"
 #include "engine/platform/DesktopPlatform.h"
@@ -29,6 +31,7 @@
 #include "game/Game.h"
 #include "game/audio/AudioBootstrap.h"
 #include "game/level_manager/LevelsSetup.h"
+#include "game/ui/Lang.h"
 #include "host/DesktopHost.h"
 #include "host/DesktopPublisher.h"
 
@@ -121,7 +124,7 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         ho.logLine = [hostLog](const std::string& line) { *hostLog << line << '\n' << std::flush; };
     }
     Engine::DesktopPlatform platform(po);
-    platform.SetPublisher(std::make_unique<DesktopPublisher>(options.cohort));
+    platform.SetPublisher(std::make_unique<DesktopPublisher>(options.cohort, options.splitTests));
     // A replay must not hang on when the host's thread answers: its answers go in the file.
     ReplayHost* replayHost = nullptr;
     if (replay || record) {
@@ -131,6 +134,11 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         platform.SetHost(std::move(host));
     } else {
         platform.SetHost(std::make_unique<DesktopHost>(std::move(ho)));
+    }
+    // One game per process: the word table and the interface texts take the language asked for.
+    if (!options.language.empty()) {
+        Lang::Instance().isCn = options.language == "zh";
+        Engine::Localization::Main().SetLanguage(options.language == "zh" ? "Chinese" : "English");
     }
 
     // The backend outlives the scene: the renderer frees its GL objects while the context is current.
@@ -208,6 +216,15 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
             if (!(wrapped = ReplayRecorder::Create(options.record, *record, *backend, *input, replayHost))) return 1;
         Engine::App app(scene, wrapped ? *wrapped : *backend, *input);
         appRef = &app;
+
+        // Content the game cannot be played without was wrong: its lines are above.
+        const Engine::ContentReport& content = Engine::ContentReport::Of(scene);
+        if (content.HasFatal()) {
+            std::fprintf(stderr, "torvella: %zu content error%s; the game does not start\n", content.fatal().size(),
+                         content.fatal().size() == 1 ? "" : "s");
+            if (window) render->DisableGraphics();
+            return 2;
+        }
 
         const double frameTime = 1.0 / options.fps;
         double firstFrameAt = -1;

@@ -38,6 +38,10 @@ Options:
   --fullscreen           start fullscreen (F11 toggles)
   --gles                 draw with OpenGL ES 3.0, as on a phone (default: desktop OpenGL 3.3)
   --cohort NAME          the publisher cohort ("Currency" turns coins and challenges on)
+  --split-test NAME=GROUP  the publisher puts the player in GROUP of split test NAME (repeatable;
+                         LoadingScreen=Shown boots through the loading screen)
+  --language zh|en       one language for every text: the word table (title, loading text, a few
+                         labels) and the interface (default: the word table in Chinese, the rest in English)
   --level CATEGORY:N     start preset level N of CATEGORY
   --stats                print frame statistics (draw calls, frame time) at exit
   --mute                 no sound
@@ -189,6 +193,13 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
         } else if (a == "--cohort") {
             if (!value(v) || v.empty()) return bad("a cohort name");
             o.cohort = v;
+        } else if (a == "--split-test") {
+            const size_t eq = value(v) ? v.find('=') : std::string::npos;
+            if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) return bad("NAME=GROUP");
+            o.splitTests.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else if (a == "--language") {
+            if (!value(v) || (v != "zh" && v != "en")) return bad("zh or en");
+            o.language = v;
         } else if (a == "--tower") {
             if (!value(v) || !ParseInt(v, o.towerBlocks, 1, 100000)) return bad("a whole number from 1 to 100000");
         } else if (a == "--record") {

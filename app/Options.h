@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Torvella {
@@ -27,7 +28,9 @@ struct Options {
     bool realtime = false;
     bool fixedStep = false;  // with a window, every frame steps 1/fps of game time
     std::string cohort;
-    std::string level;  // CATEGORY:LEVEL
+    std::vector<std::pair<std::string, std::string>> splitTests;  // NAME=GROUP, in order given
+    std::string language;                                         // "zh", "en" or empty
+    std::string level;                                            // CATEGORY:LEVEL
     bool stats = false;
     bool mute = false;
     int towerBlocks = 0;                   // 0: the authored endless tower height

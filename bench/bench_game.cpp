@@ -119,7 +119,8 @@ public:
 // (measured under a window with --stats), the sound mix of a real device.
 // Each frame is also timed on its own (two clock reads in the timed span) for
 // the median frame: the mean carries the frames that start a run (the whole
-// tower is built, see BM_TowerBuild) and end one (it is torn down).
+// tower is built, see BM_TowerBuild) and end one (it is torn down);
+// spike_us_per_frame says how much of the mean those frames are.
 void BM_GameFrame(benchmark::State& state) {
     PlayedGame g(static_cast<int>(state.range(0)));
     // Into the first run: the menu has been left and blocks are on their way.
@@ -146,7 +147,14 @@ void BM_GameFrame(benchmark::State& state) {
         }
     }
     std::nth_element(each.begin(), each.begin() + static_cast<std::ptrdiff_t>(each.size() / 2), each.end());
-    state.counters["median_frame_us"] = each.empty() ? 0.0 : each[each.size() / 2];
+    const double median = each.empty() ? 0.0 : each[each.size() / 2];
+    state.counters["median_frame_us"] = median;
+    // How much of the mean the few frames that build or tear down a tower carry: the
+    // frames slower than four medians, their time spread over every frame.
+    double spikes = 0;
+    for (double us : each)
+        if (us > 4.0 * median) spikes += us;
+    state.counters["spike_us_per_frame"] = each.empty() ? 0.0 : spikes / static_cast<double>(each.size());
     state.counters["runs_ended"] = g.runs - runs0;
     state.counters["jumps"] = g.jumps - jumps0;
     state.counters["perfect"] = g.perfect - perfect0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/storage/Storage.h"
@@ -29,8 +30,9 @@ public:
         scene_ = std::make_unique<Engine::Scene>();
         context_ = std::make_unique<Engine::Scene::CurrentScope>(*scene_);
         scene_->services().Provide<Engine::Storage>(storage_.get(), nullptr);
-        manager_ =
-            scene_->CreateObject("StatManager")->AddComponent<StatManager>(StatsData::Load(StatsData::kDefaultFile));
+        Engine::ContentErrors errors;
+        manager_ = scene_->CreateObject("StatManager")
+                       ->AddComponent<StatManager>(StatsData::Load(StatsData::kDefaultFile, errors));
         // Full lists, as after many runs.
         auto& bus = GameEventManager::Instance();
         for (int i = 0; i < 20; ++i) bus.Notify("UpdateScore", {i * 7});

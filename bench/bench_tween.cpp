@@ -6,6 +6,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenSystem.h"
 
@@ -39,13 +40,15 @@ BENCHMARK(BM_TweenPassPaused)->Arg(10000);
 
 // One frame of N figures idling: three tracks on two children each.
 void BM_AnimatorFrame(benchmark::State& state) {
-    auto controller = std::make_shared<const Engine::AnimatorController>(Engine::AnimatorController::FromJson(
+    const nlohmann::json description =
         nlohmann::json::parse(R"({"states": {"Idle": {"loop": true, "length": 1, "tracks": [
             {"path": "Body", "channel": "localScale.y", "keys": [[0, 1], [0.5, 1.04], [1, 1]]},
             {"path": "Body", "channel": "localScale.x", "keys": [[0, 1], [0.5, 0.98], [1, 1]]},
             {"path": "Body/EyeL", "channel": "localPosition.y", "keys": [[0, 0], [0.5, 0.02], [1, 0]]}]}},
-            "default": "Idle"})"),
-        "bench"));
+            "default": "Idle"})");
+    Engine::ContentErrors errors;
+    auto controller = std::make_shared<const Engine::AnimatorController>(
+        Engine::AnimatorController::FromJson(Engine::JsonReader(description, "bench"), errors).value());
     Engine::Scene scene;
     for (int i = 0; i < state.range(0); ++i) {
         Engine::GameObject* figure = scene.CreateObject("figure");

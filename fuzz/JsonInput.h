@@ -4,8 +4,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace Fuzz {
@@ -30,6 +32,16 @@ void Read(F read) {
         if (what.rfind("content/", 0) != 0 || what.find(": ") == std::string::npos)
             Broken("a content error that does not name the file", what);
     }
+}
+
+// What a loader collected: every line must name a content file and a place in it.
+inline void CheckLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        if (line.rfind("content/", 0) != 0 || line.find(": ") == std::string::npos)
+            Broken("a content error that does not name the file", line);
+}
+inline void CheckLines(const Engine::ContentErrors& errors) {
+    CheckLines(errors.lines());
 }
 
 }  // namespace Fuzz

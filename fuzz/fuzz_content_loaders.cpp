@@ -1,10 +1,12 @@
 // The content loaders that read a JSON value on their own (no scene needed): the first
-// byte picks one, the rest is its file. Each must load or fail with a ContentError
-// naming the file; nothing else may escape.
+// byte picks one, the rest is its file. Each loads or collects its content errors, each
+// naming the file; nothing may escape.
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/SoundContentLoader.h"
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Curve.h"
+#include "engine/core/Fields.h"
 #include "engine/localization/Localization.h"
 #include "engine/render/Gradient.h"
 #include "engine/render/Material.h"
@@ -25,51 +27,54 @@ using Fuzz::kFile;
 
 void Load(uint8_t which, const nlohmann::json& j) {
     const JsonReader r(j, kFile);
+    Engine::ContentErrors errors;
     switch (which % 13) {
         case 0:
-            (void)Engine::Material::FromJson(j, kFile);
+            (void)Engine::Material::FromJson(r, errors);
             break;
         case 1:
-            (void)Engine::Gradient::FromJson(j, kFile);
+            (void)Engine::ReadValue<Engine::Gradient>(r, Engine::FieldContext{errors});
             break;
         case 2:
-            (void)Engine::AnimatorController::FromJson(j, kFile);
+            (void)Engine::AnimatorController::FromJson(r, errors);
             break;
         case 3:
-            (void)Engine::AuthoredTween::FromJson(j, kFile);
+            (void)Engine::AuthoredTween::FromJson(r, errors);
             break;
         case 4: {
             Engine::SoundContent sounds;
             Engine::SoundContentLoader::Parse(j, kFile, sounds);
+            Fuzz::CheckLines(sounds.errors);
             break;
         }
         case 5: {
             Engine::Localization words;
-            words.LoadJson(j, kFile);
+            words.LoadJson(r, errors);
             break;
         }
         case 6:
-            (void)Zentrova::Framework::Stats::StatsData::FromJson(r);
+            (void)Zentrova::Framework::Stats::StatsData::FromJson(r, errors);
             break;
         case 7:
-            (void)Zentrova::Framework::Rewards::Reward::FromJson(r);
+            (void)Zentrova::Framework::Rewards::Reward::FromJson(r, errors);
             break;
         case 8:
-            (void)Zentrova::Framework::Inventory::Price::PriceItem::FromJson(r);
+            (void)Zentrova::Framework::Inventory::Price::PriceItem::FromJson(r, errors);
             break;
         case 9:
-            (void)Zentrova::Framework::AnimationContent::ReadCurves(r);
+            (void)Zentrova::Framework::AnimationContent::ReadCurves(r, errors);
             break;
         case 10:
-            (void)Zentrova::Torvella::Level::LevelSettings::FromJson(r);
+            (void)Zentrova::Torvella::Level::LevelSettings::FromJson(r, errors);
             break;
         case 11:
-            (void)Zentrova::Torvella::Level::LevelData::FromJson(r, "fuzz");
+            (void)Zentrova::Torvella::Level::LevelData::FromJson(r, "fuzz", errors);
             break;
         default:
-            (void)Zentrova::Torvella::Themes::Theme::FromJson(r);
+            (void)Zentrova::Torvella::Themes::Theme::FromJson(r, errors);
             break;
     }
+    Fuzz::CheckLines(errors);
 }
 
 }  // namespace

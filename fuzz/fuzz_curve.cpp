@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Curve.h"
 #include "fuzz/JsonInput.h"
 
@@ -14,10 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto j = Fuzz::ParseContent(in.Rest());
     if (!j) return 0;
     Fuzz::Read([&] {
-        Engine::Curve curve = Engine::Curve::FromJson(*j, Fuzz::kFile);
+        Engine::ContentErrors errors;
+        const std::optional<Engine::Curve> curve = Engine::Curve::Read(Engine::JsonReader(*j, Fuzz::kFile), errors);
+        Fuzz::CheckLines(errors);
+        if (!curve) return;
         for (float at : {t, 0.0f, 0.5f, 1.0f, -1e30f, 1e30f, std::numeric_limits<float>::infinity()})
-            (void)curve.Evaluate(at);
-        (void)curve.Duration();
+            (void)curve->Evaluate(at);
+        (void)curve->Duration();
     });
     return 0;
 }

@@ -12,6 +12,8 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/GameSceneLoad.h"
+#include "game/HostLinks.h"
 #include "game/ReviveSetup.h"
 #include "game/StatsSetup.h"
 #include "game/audio/AudioBootstrap.h"
@@ -20,9 +22,14 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/ScoreIndicatorSetup.h"
 #include "game/level_manager/LevelsSetup.h"
+#include "game/rateus/RateUsSetup.h"
+#include "game/ui/Lang.h"
 #include "game/ui/MainMenu.h"
 #include "game/ui/Menus.h"
 #include "host/AdsBridgeSetup.h"
+#include "host/BootSetup.h"
+#include "host/PreloadController.h"
+#include "modules/leaderboard/LeaderboardsContent.h"
 
 namespace Zentrova::Torvella {
 
@@ -62,28 +69,52 @@ Game::Game(Engine::Platform& platform, GameOptions options)
 
     // The host's answers reach the game through the bridge, so it listens from the start.
     BuildAdsBridge(scene);
-    BuildGameScene(scene, options);
-    levelError_ = BuildLevels(scene, options.level);
-    BuildStatsAndCurrency(scene);
-    // After the statistics (the catalogue checks its requirements against them).
-    BuildCharacters(scene);
-    // After the camera exists: the marker popups hang on it.
-    Gameplay::BuildScoreMarkers(scene);
-    // A fixed tower of that many blocks, built whole at run start, instead of the growing one.
-    if (Gameplay::GameManager* gm = Gameplay::GameManager::instance; gm && options.towerBlocks > 0) {
-        gm->endlessLevelNumber = 0;
-        gm->levelNumber = options.towerBlocks;
-    }
-    Audio::CreateAudioObjects(scene);
-    // After the audio objects: the settings switches bind to the mixer groups.
-    menus_ = UI::BuildMenus(scene);
-    // The quit question's "Yes" ends the program as its window's close does.
-    if (menus_.mainMenu) menus_.mainMenu->quitApplication = options.requestQuit;
-    // The player's comfort choices, applied from the first frame.
-    scene.CreateObject("Accessibility")->AddComponent<Accessibility>();
-    // Over the menus, on their canvas (or one of its own when the menus are missing).
-    Engine::Canvas* canvas = menus_.canvas ? menus_.canvas : Engine::UiBuilder::CreateCanvas(scene, "Revive", 20);
-    BuildRevive(scene, canvas->transform());
+    // Then the boot: it counts the launch, shows its overlay when the loading screen is
+    // on, and has the game scene built by the stages below, all at once before the first
+    // frame, or one per frame behind the overlay.
+    BootObjects boot = BuildBoot(scene, [](const std::string& key) { return Lang::Instance().getWord(key); });
+    auto* load = scene.CreateObject("GameSceneLoad")->AddComponent<GameSceneLoad>();
+    load->stages = {
+        {"the game scene", [this, options] { BuildGameScene(*scene_, options); }},
+        {"the levels", [this, level = options.level] { levelError_ = BuildLevels(*scene_, level); }},
+        {"the statistics", [this] { BuildStatsAndCurrency(*scene_); }},
+        // After the statistics (the catalogue checks its requirements against them).
+        {"the characters", [this] { BuildCharacters(*scene_); }},
+        {"the score markers",
+         [this, towerBlocks = options.towerBlocks] {
+             // After the camera exists: the marker popups hang on it.
+             Gameplay::BuildScoreMarkers(*scene_);
+             // A fixed tower of that many blocks, built whole at run start, instead of the growing one.
+             if (Gameplay::GameManager* gm = Gameplay::GameManager::instance; gm && towerBlocks > 0) {
+                 gm->endlessLevelNumber = 0;
+                 gm->levelNumber = towerBlocks;
+             }
+         }},
+        {"the sound objects", [this] { Audio::CreateAudioObjects(*scene_); }},
+        // After the audio objects: the settings switches bind to the mixer groups.
+        {"the menus",
+         [this, requestQuit = options.requestQuit] {
+             menus_ = UI::BuildMenus(*scene_);
+             // The quit question's "Yes" ends the program as its window's close does.
+             if (menus_.mainMenu) menus_.mainMenu->quitApplication = requestQuit;
+             // The player's comfort choices, applied from the first frame.
+             scene_->CreateObject("Accessibility")->AddComponent<Accessibility>();
+         }},
+        {"the second chance",
+         [this] {
+             // Over the menus, on their canvas (or one of its own when the menus are missing).
+             Engine::Canvas* canvas =
+                 menus_.canvas ? menus_.canvas : Engine::UiBuilder::CreateCanvas(*scene_, "Revive", 20);
+             BuildRevive(*scene_, canvas->transform());
+         }},
+        {"the host links, the rating prompt and the leaderboards",
+         [this] {
+             BuildHostLinks(*scene_);
+             RateUs::BuildRateUs(*scene_);
+             Module::Leaderboard::BuildLeaderboards(*scene_);
+         }},
+    };
+    boot.controller->Boot();
 }
 
 Game::~Game() {

@@ -38,8 +38,14 @@ struct GameOptions : GameSetup {
 
 // The whole game on one platform, as players get it: the store of the platform's data
 // folder, sound, the scene with its engine systems (input, physics, tweens, rendering,
-// lifecycle) and everything content/scene.json and the menus describe. The program
-// and the end-to-end tests both build the game this way and only this way.
+// lifecycle), the boot, and everything content/scene.json and the menus describe. The
+// program and the end-to-end tests both build the game this way and only this way.
+//
+// The boot's split test ("LoadingScreen") decides how the game scene comes: for the
+// control group (a player the publisher put in no group) it is built here and runs from
+// the first frame; for the loading-screen group it is built one part per frame behind the
+// boot overlay and starts once the overlay's minimum time has passed, so until then the
+// game manager, the menus (menus()) and levelError() may not be there yet.
 //
 // The scene is torn down (its destroy callbacks run) before sound and the store go.
 class Game {

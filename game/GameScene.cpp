@@ -4,6 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/ContentReport.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
@@ -13,6 +16,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TextMesh.h"
 #include "engine/tween/AuthoredTween.h"
@@ -35,160 +39,213 @@ using Level::ChunksManager;
 
 namespace {
 
+using Engine::FieldContext;
+using Engine::Fields;
+using Engine::JsonReader;
+using Section = std::optional<JsonReader>;
+
 const char* kSceneFile = "scene.json";
 
-using CurveSet = std::map<std::string, Engine::Curve, std::less<>>;
+// content/scene.json. Each section is read by the fields of what it sets up,
+// once the curves the sections name are loaded.
+struct SceneFile {
+    std::string curves;
+    Section camera, fog, environment, managers, player;
 
-// Runs one section of the scene file; a bad section is logged and the parts
-// it would have set keep their defaults.
-template <class Fn>
-void Section(Fn&& fn) {
-    try {
-        fn();
-    } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(e.what());
-    } catch (const nlohmann::json::exception& e) {
-        Engine::Log::Error(std::string("content/") + kSceneFile + ": " + e.what());
+    static const Fields<SceneFile>& AuthoredFields() {
+        static const Fields<SceneFile> fields = Fields<SceneFile>()
+                                                    .Add("curves", &SceneFile::curves)
+                                                    .Add("camera", &SceneFile::camera)
+                                                    .Add("fog", &SceneFile::fog)
+                                                    .Add("environment", &SceneFile::environment)
+                                                    .Add("managers", &SceneFile::managers)
+                                                    .Add("player", &SceneFile::player);
+        return fields;
     }
-}
-
-// A curve field is the name of a curve of the scene's curve file or an inline curve.
-Engine::Curve ReadCurve(const Engine::JsonReader& r, std::string_view key, const CurveSet& curves,
-                        const Engine::Curve& fallback) {
-    if (!r.Has(key)) return fallback;
-    const nlohmann::json& v = r.json()[std::string(key)];
-    if (v.is_string()) {
-        auto it = curves.find(v.get<std::string>());
-        if (it == curves.end())
-            r.Fail(key, "the name of a curve in the curve file", "\"" + v.get<std::string>() + "\"");
-        return it->second;
-    }
-    return Engine::Curve::FromJson(v, r.file() + ": " + r.path() + "/" + std::string(key));
-}
-
-CurveSet LoadCurves(const std::string& relative) {
-    CurveSet out;
-    if (relative.empty()) return out;
-    Section([&] {
-        nlohmann::json j = Engine::Content::Load(relative);
-        Engine::JsonReader r(j, "content/" + relative);
-        for (auto& [name, value] : r.Members())
-            out[name] = Engine::Curve::FromJson(value.json(), "content/" + relative + ": /" + name);
-    });
-    return out;
-}
-
-void ApplyGameManager(GameManager& gm, const Engine::JsonReader& r) {
-    gm.platformsShouldFall = r.Bool("platformsShouldFall", gm.platformsShouldFall);
-    gm.stopOnCollision = r.Bool("stopOnCollision", gm.stopOnCollision);
-    gm.endlessLevelNumber = r.Int("endlessLevelNumber", gm.endlessLevelNumber);
-    gm.PerfectJumpPrecision = r.Float("PerfectJumpPrecision", gm.PerfectJumpPrecision);
-    gm.levelNumber = r.Int("levelNumber", gm.levelNumber);
-    gm.resetTime = r.Float("resetTime", gm.resetTime);
-    gm.reviveResetTime = r.Float("reviveResetTime", gm.reviveResetTime);
-    gm.currencyRangeMin = r.Int("currencyRangeMin", gm.currencyRangeMin);
-    gm.currencyRangeMax = r.Int("currencyRangeMax", gm.currencyRangeMax);
-    gm.currencyObject = r.String("currencyObject", gm.currencyObject);
-    gm.currencyVerticalOffset = r.Float("currencyVerticalOffset", gm.currencyVerticalOffset);
-    gm.StartCurrency = r.Int("StartCurrency", gm.StartCurrency);
-    gm.fireworks = r.String("fireworks", gm.fireworks);
-    gm.levelCompleteTime = r.Float("levelCompleteTime", gm.levelCompleteTime);
-    gm.levelCompleteReward = r.Int("levelCompleteReward", gm.levelCompleteReward);
-    gm.enableSafeArea = r.Bool("enableSafeArea", gm.enableSafeArea);
-}
-
-void ApplyChunksManager(ChunksManager& cm, const Engine::JsonReader& r, const CurveSet& curves) {
-    cm.timescaleIncrease = r.Float("timescaleIncrease", cm.timescaleIncrease);
-    cm.lowSpeed = r.Float("lowSpeed", cm.lowSpeed);
-    cm.highSpeed = r.Float("highSpeed", cm.highSpeed);
-    cm.lowInterval = r.Float("lowInterval", cm.lowInterval);
-    cm.highInterval = r.Float("highInterval", cm.highInterval);
-    cm.lowClusterSize = r.Int("lowClusterSize", cm.lowClusterSize);
-    cm.highClusterSize = r.Int("highClusterSize", cm.highClusterSize);
-    if (cm.lowClusterSize < 1)
-        r.Fail("lowClusterSize", "a cluster size of at least 1", std::to_string(cm.lowClusterSize));
-    if (cm.lowSpeed <= 0 || cm.highSpeed < cm.lowSpeed)
-        r.Fail("lowSpeed", "speeds above 0 with lowSpeed <= highSpeed", std::to_string(cm.lowSpeed));
-    cm.blockFlashCurve = ReadCurve(r, "blockFlashCurve", curves, cm.blockFlashCurve);
-    cm.blockFlashDuration = r.Float("blockFlashDuration", cm.blockFlashDuration);
-    cm.disableRenderingAbovePlayerY = r.Float("disableRenderingAbovePlayerY", cm.disableRenderingAbovePlayerY);
-}
-
-void ApplyCameraFollow(CameraFollow& f, const Engine::JsonReader& r, const CurveSet& curves) {
-    f.offset = r.Vec3("offset", f.offset);
-    f.maxXRotation = r.Float("maxXRotation", f.maxXRotation);
-    f.maxPlatformsForRotation = r.Float("maxPlatformsForRotation", f.maxPlatformsForRotation);
-    f.minimumPlatformsForRotation = r.Int("minimumPlatformsForRotation", f.minimumPlatformsForRotation);
-    f.cameraMoveUpCurve = ReadCurve(r, "cameraMoveUpCurve", curves, f.cameraMoveUpCurve);
-    f.cameraMoveUpTime = r.Float("cameraMoveUpTime", f.cameraMoveUpTime);
-    f.finalMoveOutCurve = ReadCurve(r, "finalMoveOutCurve", curves, f.finalMoveOutCurve);
-    f.finalMoveOutTime = r.Float("finalMoveOutTime", f.finalMoveOutTime);
-    f.rotationDamping = r.Float("rotationDamping", f.rotationDamping);
-}
-
-// The figure's gameplay parts, as authored; applied to every new figure.
-struct FigureConfig {
-    float mass = 3.0f;
-    float radius = 0.45f, height = 1.25f;
-    glm::vec3 center{0.0f, 0.625f, 0.0f};
-    std::vector<std::string> eyes{"Body/EyeL", "Body/EyeR"};
-    // The authored values of the figure's player component.
-    struct Tuning {
-        float collisionForce = 1500;
-        float eyeTransitionTime = 1;
-        Engine::Curve eyeAnimationCurve = Engine::Curve::EaseInOut(0, 0, 1, 1);
-        float jumpTransitionTime = 1;
-        Engine::Curve jumpAnimationCurve =
-            Engine::Curve({{0.0f, 0.0f, 0.0f, 4.0f}, {0.5f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, -4.0f, 0.0f}});
-        float jumpQueueTimeout = 0.2f;
-        float jumpDelta = 1.3f;
-        int perfectJumpStreakToVibrate = 11;
-    } defaults;
-    std::vector<Gameplay::PerfectJumpSequence> stages;
-    std::string bonusText, feverEffect;
 };
 
-void ReadPerfectJumps(FigureConfig& cfg, const std::string& relative) {
-    nlohmann::json j = Engine::Content::Load(relative);
-    Engine::JsonReader r(j, "content/" + relative);
-    std::vector<Gameplay::PerfectJumpSequence> stages;
-    for (const Engine::JsonReader& s : r.Array("stages")) {
-        Gameplay::PerfectJumpSequence stage;
-        stage.JumpCount = s.Int("JumpCount");
-        stage.Score = s.Int("Score");
-        stage.newAnimation = s.String("newAnimation", "");
-        stage.oldAnimation = s.String("oldAnimation", "");
-        if (stage.JumpCount < 1) s.Fail("JumpCount", "at least 1", std::to_string(stage.JumpCount));
-        stages.push_back(stage);
+// "camera": the camera object (name, position, rotation), its camera
+// (fieldOfView), its follower ("follow"), its moves (a tween file) and the
+// score label under it ("score").
+struct CameraSection {
+    Engine::GameObject* object = nullptr;
+    Engine::Camera* camera = nullptr;
+    CameraFollow* follow = nullptr;
+    std::string tweens{};
+    Section score{};
+
+    static const Fields<CameraSection>& AuthoredFields() {
+        using C = CameraSection;
+        static const Fields<C> fields =
+            Fields<C>()
+                .Include([](C& c) { return c.object; }, Engine::GameObject::AuthoredFields())
+                .Include([](C& c) { return c.camera; }, Engine::Camera::AuthoredFields())
+                .Custom("follow",
+                        [](const JsonReader& v, C& c, const FieldContext& ctx) {
+                            CameraFollow::AuthoredFields().Apply(v, *c.follow, ctx);
+                        })
+                .Add("tweens", &C::tweens)
+                .Add("score", &C::score);
+        return fields;
     }
-    cfg.stages = std::move(stages);
-    cfg.bonusText = r.String("bonusText", cfg.bonusText);
-    cfg.feverEffect = r.String("feverEffect", cfg.feverEffect);
+};
+
+// "score": where the label sits and how its text looks.
+struct ScoreSection {
+    Engine::GameObject* object = nullptr;
+    Engine::TextMesh* text = nullptr;
+
+    static const Fields<ScoreSection>& AuthoredFields() {
+        static const Fields<ScoreSection> fields =
+            Fields<ScoreSection>()
+                .Include([](ScoreSection& s) { return s.object; }, Engine::GameObject::AuthoredFields())
+                .Include([](ScoreSection& s) { return s.text; }, Engine::TextMesh::AuthoredFields());
+        return fields;
+    }
+};
+
+// A tween file: {"tweens": [...]}.
+struct TweenFile {
+    std::vector<Engine::AuthoredTween> tweens;
+
+    static const Fields<TweenFile>& AuthoredFields() {
+        static const Fields<TweenFile> fields =
+            Fields<TweenFile>().Add("tweens", &TweenFile::tweens, Engine::Required());
+        return fields;
+    }
+};
+
+const Fields<Engine::RenderSettings>& FogFields() {
+    static const Fields<Engine::RenderSettings> fields =
+        Fields<Engine::RenderSettings>()
+            .Add("start", &Engine::RenderSettings::fogStartDistance, Engine::AtLeast(0))
+            .Add("end", &Engine::RenderSettings::fogEndDistance, Engine::AtLeast(0))
+            .Rule("end", [](const Engine::RenderSettings& s) -> std::optional<std::string> {
+                if (s.fogEndDistance > s.fogStartDistance) return std::nullopt;
+                return "a distance beyond start (" + Engine::FieldDetail::Number(s.fogStartDistance) + ")";
+            });
+    return fields;
 }
 
-void ReadFigure(FigureConfig& cfg, const Engine::JsonReader& r, const CurveSet& curves) {
-    cfg.mass = r.Float("mass", cfg.mass);
-    if (auto col = r.OptionalChild("collider")) {
-        cfg.radius = col->Float("radius", cfg.radius);
-        cfg.height = col->Float("height", cfg.height);
-        cfg.center = col->Vec3("center", cfg.center);
+// "environment": the ground the theme dresses.
+struct EnvironmentSection {
+    std::string name = "Environment";
+    glm::vec3 groundSize{26.0f, 2.0f, 26.0f};
+
+    static const Fields<EnvironmentSection>& AuthoredFields() {
+        using E = EnvironmentSection;
+        static const Fields<E> fields =
+            Fields<E>()
+                .Add("name", &E::name, Engine::NonEmpty())
+                .Add("groundSize", &E::groundSize, Engine::Expect{"three sizes above 0", [](const glm::vec3& v) {
+                                                                      return v.x > 0 && v.y > 0 && v.z > 0;
+                                                                  }});
+        return fields;
     }
-    if (r.Has("eyes")) {
-        cfg.eyes.clear();
-        for (const Engine::JsonReader& e : r.Array("eyes")) cfg.eyes.push_back(e.AsString());
+};
+
+// "managers": the spawner's and the game manager's fields, and which
+// end-of-run routers exist (an empty object each).
+struct ManagersSection {
+    Section gameManager, chunksManager, characterUnlockStarter, endGameEvent;
+
+    static const Fields<ManagersSection>& AuthoredFields() {
+        using M = ManagersSection;
+        static const Fields<M> fields = Fields<M>()
+                                            .Add("GameManager", &M::gameManager)
+                                            .Add("ChunksManager", &M::chunksManager)
+                                            .Add("CharacterUnlockStarter", &M::characterUnlockStarter)
+                                            .Add("EndGameEvent", &M::endGameEvent);
+        return fields;
     }
-    FigureConfig::Tuning& p = cfg.defaults;
-    p.collisionForce = r.Float("collisionForce", p.collisionForce);
-    p.eyeTransitionTime = r.Float("eyeTransitionTime", p.eyeTransitionTime);
-    p.eyeAnimationCurve = ReadCurve(r, "eyeAnimationCurve", curves, p.eyeAnimationCurve);
-    p.jumpTransitionTime = r.Float("jumpTransitionTime", p.jumpTransitionTime);
-    p.jumpAnimationCurve = ReadCurve(r, "jumpAnimationCurve", curves, p.jumpAnimationCurve);
-    p.jumpQueueTimeout = r.Float("jumpQueueTimeout", p.jumpQueueTimeout);
-    p.jumpDelta = r.Float("jumpDelta", p.jumpDelta);
-    p.perfectJumpStreakToVibrate = r.Int("perfectJumpStreakToVibrate", p.perfectJumpStreakToVibrate);
-    if (p.jumpTransitionTime <= 0)
-        r.Fail("jumpTransitionTime", "a number above 0", std::to_string(p.jumpTransitionTime));
-    if (r.Has("perfectJumps")) ReadPerfectJumps(cfg, r.String("perfectJumps"));
+};
+
+// A section with no fields: only its presence counts.
+struct Marker {
+    static const Fields<Marker>& AuthoredFields() {
+        static const Fields<Marker> fields;
+        return fields;
+    }
+};
+
+// "ChunksManager": the spawner's fields and the name of the blocks' container.
+struct ChunksSection {
+    std::string container = "Chunks";
+    ChunksManager* manager = nullptr;
+
+    static const Fields<ChunksSection>& AuthoredFields() {
+        static const Fields<ChunksSection> fields =
+            Fields<ChunksSection>()
+                .Add("container", &ChunksSection::container, Engine::NonEmpty())
+                .Include([](ChunksSection& c) { return c.manager; }, ChunksManager::AuthoredFields());
+        return fields;
+    }
+};
+
+// The figure's capsule.
+struct FigureCollider {
+    float radius = 0.45f;
+    float height = 1.25f;
+    glm::vec3 center{0.0f, 0.625f, 0.0f};
+
+    static const Fields<FigureCollider>& AuthoredFields() {
+        using C = FigureCollider;
+        static const Fields<C> fields = Fields<C>()
+                                            .Add("radius", &C::radius, Engine::Above(0))
+                                            .Add("height", &C::height, Engine::Above(0))
+                                            .Add("center", &C::center)
+                                            .Rule("height", [](const C& c) -> std::optional<std::string> {
+                                                if (c.height >= 2.0f * c.radius) return std::nullopt;
+                                                return "at least twice the radius";
+                                            });
+        return fields;
+    }
+};
+
+// The perfect-jump stages: {"stages": [...], "bonusText", "feverEffect"}.
+struct PerfectJumpFile {
+    std::vector<Gameplay::PerfectJumpSequence> stages;
+    std::string bonusText, feverEffect;
+
+    static const Fields<PerfectJumpFile>& AuthoredFields() {
+        using P = PerfectJumpFile;
+        static const Fields<P> fields = Fields<P>()
+                                            .Add("stages", &P::stages, Engine::Required())
+                                            .Add("bonusText", &P::bonusText)
+                                            .Add("feverEffect", &P::feverEffect);
+        return fields;
+    }
+};
+
+// The figure's gameplay parts, as authored ("player"); applied to every new
+// figure. The player component's own fields are read into a detached player
+// and copied into each figure's.
+struct FigureConfig {
+    float mass = 3.0f;
+    FigureCollider collider;
+    std::vector<std::string> eyes{"Body/EyeL", "Body/EyeR"};
+    std::string perfectJumps;
+    std::shared_ptr<Player> tuning = std::make_shared<Player>();
+    PerfectJumpFile jumps;
+
+    static const Fields<FigureConfig>& AuthoredFields() {
+        using F = FigureConfig;
+        static const Fields<F> fields = Fields<F>()
+                                            .Add("mass", &F::mass, Engine::Above(0))
+                                            .Add("collider", &F::collider)
+                                            .Add("eyes", &F::eyes, Engine::Each{Engine::NonEmpty()})
+                                            .Add("perfectJumps", &F::perfectJumps)
+                                            .Include([](F& f) { return f.tuning.get(); }, Player::AuthoredFields());
+        return fields;
+    }
+};
+
+// Reads content/<relative> into `into` with its fields; false (with the lines
+// in ctx.errors) when it is missing or wrong.
+template <class T>
+bool ReadFile(const std::string& relative, T& into, const FieldContext& ctx) {
+    std::optional<nlohmann::json> j = Engine::Content::LoadChecked(relative, ctx.errors);
+    return j && T::AuthoredFields().Apply(JsonReader(*j, Engine::Content::Name(relative)), into, ctx);
 }
 
 Engine::GameObject* FindPath(Engine::GameObject& root, const std::string& path) {
@@ -213,22 +270,14 @@ void SetupFigure(Engine::GameObject& figure, const FigureConfig& cfg) {
     rb->SetDrag(0.4f);
     rb->SetAngularDrag(0.6f);
     if (!figure.GetComponent<Engine::CapsuleCollider>()) {
-        auto* capsule = figure.AddComponent<Engine::CapsuleCollider>(cfg.radius, cfg.height);
-        capsule->SetCenter(cfg.center);
+        auto* capsule = figure.AddComponent<Engine::CapsuleCollider>(cfg.collider.radius, cfg.collider.height);
+        capsule->SetCenter(cfg.collider.center);
     }
     auto* player = figure.AddComponent<Player>();
-    const FigureConfig::Tuning& d = cfg.defaults;
-    player->collisionForce = d.collisionForce;
-    player->eyeTransitionTime = d.eyeTransitionTime;
-    player->eyeAnimationCurve = d.eyeAnimationCurve;
-    player->jumpTransitionTime = d.jumpTransitionTime;
-    player->jumpAnimationCurve = d.jumpAnimationCurve;
-    player->jumpQueueTimeout = d.jumpQueueTimeout;
-    player->jumpDelta = d.jumpDelta;
-    player->perfectJumpStreakToVibrate = d.perfectJumpStreakToVibrate;
-    player->PerfectJumpSequences = cfg.stages;
-    player->PerfectJumpBonusText = cfg.bonusText;
-    player->FeverModeEffect = cfg.feverEffect;
+    Player::AuthoredFields().Copy(*cfg.tuning, *player);
+    player->PerfectJumpSequences = cfg.jumps.stages;
+    player->PerfectJumpBonusText = cfg.jumps.bonusText;
+    player->FeverModeEffect = cfg.jumps.feverEffect;
     player->eyes.clear();
     for (const std::string& path : cfg.eyes)
         if (Engine::GameObject* eye = FindPath(figure, path)) player->eyes.emplace_back(eye);
@@ -250,125 +299,91 @@ Engine::GameObject* PlaceholderFigure(Engine::Scene& scene) {
     return figure;
 }
 
-Engine::GameObject* BuildCamera(Engine::Scene& scene, const Engine::JsonReader* r, const CurveSet& curves,
-                                Engine::TextMesh*& score) {
-    std::string name = "Main Camera";
-    Section([&] {
-        if (r) name = r->String("name", name);
-    });
-    Engine::GameObject* cam = scene.CreateObject(name);
-    auto* camera = cam->AddComponent<Engine::Camera>();
-    camera->isMain = true;
-    cam->transform().SetPosition(glm::vec3(0.0f, 2.6f, -22.2f));
-    auto* follow = cam->AddComponent<CameraFollow>();
-    if (!r) return cam;
-    Section([&] {
-        cam->transform().SetPosition(r->Vec3("position", cam->transform().position()));
-        cam->transform().SetLocalEulerAngles(r->Vec3("rotation", glm::vec3(0.0f)));
-        camera->fieldOfView = r->Float("fieldOfView", camera->fieldOfView);
-    });
-    Section([&] {
-        if (auto f = r->OptionalChild("follow")) ApplyCameraFollow(*follow, *f, curves);
-    });
-    Section([&] {
-        if (!r->Has("tweens")) return;
-        const std::string file = r->String("tweens");
-        nlohmann::json j = Engine::Content::Load(file);
-        Engine::JsonReader t(j, "content/" + file);
-        for (const Engine::JsonReader& entry : t.Array("tweens"))
-            cam->AddComponent<Engine::TweenAnimation>(Engine::AuthoredTween::FromJson(entry));
-    });
-    Section([&] {
-        auto s = r->OptionalChild("score");
-        if (!s) return;
-        Engine::GameObject* label = scene.CreateObject("Score", &cam->transform());
-        label->transform().SetLocalPosition(s->Vec3("position", glm::vec3(0.0f, 6.9f, 16.0f)));
-        score = label->AddComponent<Engine::TextMesh>();
-        score->text = "0";
-        score->fontSize = s->Int("fontSize", score->fontSize);
-        score->characterSize = s->Float("characterSize", score->characterSize);
-        score->color = s->Color("color", score->color);
-    });
-    return cam;
-}
-
 }  // namespace
 
 void BuildGameScene(Engine::Scene& scene, const GameSetup& setup) {
-    nlohmann::json sceneJson = nlohmann::json::object();
-    Section([&] { sceneJson = Engine::Content::Load(kSceneFile); });
-    const Engine::JsonReader root(sceneJson, std::string("content/") + kSceneFile);
+    // The game is built from this file: anything wrong in it stops the program
+    // once the whole game is built (the parts in error keep their defaults
+    // until then).
+    Engine::ContentErrors errors;
+    const nlohmann::json none = nlohmann::json::object();
+    const std::optional<nlohmann::json> document = Engine::Content::LoadChecked(kSceneFile, errors);
+    SceneFile file;
+    SceneFile::AuthoredFields().Apply(JsonReader(document ? *document : none, Engine::Content::Name(kSceneFile)), file,
+                                      errors);
 
-    CurveSet curves;
-    Section([&] { curves = LoadCurves(root.String("curves", "")); });
+    Engine::CurveSet curves;
+    if (!file.curves.empty())
+        if (std::optional<nlohmann::json> j = Engine::Content::LoadChecked(file.curves, errors)) {
+            const JsonReader r(*j, Engine::Content::Name(file.curves));
+            const FieldContext plain{errors};
+            errors.Guard(r, [&] { Engine::FieldValue<Engine::CurveSet>::Read(r, curves, plain); });
+        }
+    const FieldContext ctx{errors, &curves};
 
     // Camera first: the theme builder and the follower look for it on their first frame.
-    std::optional<Engine::JsonReader> cameraSection;
-    Section([&] { cameraSection = root.OptionalChild("camera"); });
+    Engine::GameObject* cam = scene.CreateObject("Main Camera");
+    auto* camera = cam->AddComponent<Engine::Camera>();
+    camera->isMain = true;
+    cam->transform().SetPosition(glm::vec3(0.0f, 2.6f, -22.2f));
+    CameraSection cameraSection{cam, camera, cam->AddComponent<CameraFollow>()};
+    if (file.camera) CameraSection::AuthoredFields().Apply(*file.camera, cameraSection, ctx);
+    TweenFile moves;
+    if (!cameraSection.tweens.empty() && ReadFile(cameraSection.tweens, moves, ctx))
+        for (const Engine::AuthoredTween& t : moves.tweens) cam->AddComponent<Engine::TweenAnimation>(t);
     Engine::TextMesh* score = nullptr;
-    BuildCamera(scene, cameraSection ? &*cameraSection : nullptr, curves, score);
+    if (cameraSection.score) {
+        Engine::GameObject* label = scene.CreateObject("Score", &cam->transform());
+        label->transform().SetLocalPosition(glm::vec3(0.0f, 6.9f, 16.0f));
+        score = label->AddComponent<Engine::TextMesh>();
+        score->text = "0";
+        ScoreSection section{label, score};
+        ScoreSection::AuthoredFields().Apply(*cameraSection.score, section, ctx);
+    }
 
-    if (Engine::RenderSystem* render = Engine::RenderSystem::Of(scene))
-        Section([&] {
-            if (auto fog = root.OptionalChild("fog")) {
-                render->settings().fogStartDistance = fog->Float("start", render->settings().fogStartDistance);
-                render->settings().fogEndDistance = fog->Float("end", render->settings().fogEndDistance);
-            }
-        });
+    Engine::RenderSystem* render = Engine::RenderSystem::Of(scene);
+    Engine::RenderSettings unused;
+    if (file.fog) FogFields().Apply(*file.fog, render ? render->settings() : unused, ctx);
 
     // The ground: the theme dresses "Environment"; its collider lives on the
     // object itself, so a theme change that replaces the decorations keeps it.
-    std::string envName = "Environment";
-    glm::vec3 groundSize(26.0f, 2.0f, 26.0f);
-    Section([&] {
-        if (auto env = root.OptionalChild("environment")) {
-            envName = env->String("name", envName);
-            groundSize = env->Vec3("groundSize", groundSize);
-        }
-    });
-    Engine::GameObject* environment = scene.CreateObject(envName);
-    auto* ground = environment->AddComponent<Engine::BoxCollider>(groundSize);
-    ground->SetCenter(glm::vec3(0.0f, -groundSize.y * 0.5f, 0.0f));
+    EnvironmentSection env;
+    if (file.environment) EnvironmentSection::AuthoredFields().Apply(*file.environment, env, ctx);
+    Engine::GameObject* environment = scene.CreateObject(env.name);
+    auto* ground = environment->AddComponent<Engine::BoxCollider>(env.groundSize);
+    ground->SetCenter(glm::vec3(0.0f, -env.groundSize.y * 0.5f, 0.0f));
 
     FigureConfig figure;
-    Section([&] {
-        if (auto p = root.OptionalChild("player")) ReadFigure(figure, *p, curves);
-    });
+    if (file.player && FigureConfig::AuthoredFields().Apply(*file.player, figure, ctx) && !figure.perfectJumps.empty())
+        ReadFile(figure.perfectJumps, figure.jumps, ctx);
 
     Engine::GameObject* themeObject = scene.CreateObject("ThemeBuilder");
     auto* builder = themeObject->AddComponent<Themes::ThemeBuilder>();
     builder->environmentContainer = environment;
     builder->onFigureCreated = [figure](Engine::GameObject& made) { SetupFigure(made, figure); };
 
-    std::optional<Engine::JsonReader> managers;
-    Section([&] { managers = root.OptionalChild("managers"); });
-    auto managerSection = [&](const char* name) -> std::optional<Engine::JsonReader> {
-        std::optional<Engine::JsonReader> out;
-        Section([&] {
-            if (managers) out = managers->OptionalChild(name);
-        });
-        return out;
-    };
+    ManagersSection managers;
+    if (file.managers) ManagersSection::AuthoredFields().Apply(*file.managers, managers, ctx);
 
     Engine::GameObject* managerObject = scene.CreateObject("GameManager");
-    auto* chunks = managerObject->AddComponent<ChunksManager>();
-    std::string containerName = "Chunks";
-    if (auto c = managerSection("ChunksManager")) {
-        Section([&] { containerName = c->String("container", containerName); });
-        Section([&] { ApplyChunksManager(*chunks, *c, curves); });
-    }
-    chunks->chunksContainer = scene.CreateObject(containerName);
-    chunks->scoreCounter = score;
+    ChunksSection chunks{"Chunks", managerObject->AddComponent<ChunksManager>()};
+    if (managers.chunksManager) ChunksSection::AuthoredFields().Apply(*managers.chunksManager, chunks, ctx);
+    chunks.manager->chunksContainer = scene.CreateObject(chunks.container);
+    chunks.manager->scoreCounter = score;
     builder->scoreCounter = score;
 
     auto* gm = managerObject->AddComponent<GameManager>();
-    if (auto g = managerSection("GameManager")) Section([&] { ApplyGameManager(*gm, *g); });
+    if (managers.gameManager) GameManager::AuthoredFields().Apply(*managers.gameManager, *gm, ctx);
     Engine::Weak<Themes::ThemeBuilder> weakBuilder(builder);
     gm->recreateFigure = [weakBuilder] {
         if (Themes::ThemeBuilder* b = weakBuilder.Get()) b->ShowSelection();
     };
-    if (managerSection("CharacterUnlockStarter")) managerObject->AddComponent<Gameplay::CharacterUnlockStarter>();
-    if (managerSection("EndGameEvent")) managerObject->AddComponent<Gameplay::EndGameEvent>();
+    Marker marker;
+    if (managers.characterUnlockStarter &&
+        Marker::AuthoredFields().Apply(*managers.characterUnlockStarter, marker, ctx))
+        managerObject->AddComponent<Gameplay::CharacterUnlockStarter>();
+    if (managers.endGameEvent && Marker::AuthoredFields().Apply(*managers.endGameEvent, marker, ctx))
+        managerObject->AddComponent<Gameplay::EndGameEvent>();
 
     if (!scene.HasTemplate(builder->characterModel)) {
         Engine::Log::Warning("No figure template \"" + builder->characterModel + "\"; using a plain figure");
@@ -386,6 +401,7 @@ void BuildGameScene(Engine::Scene& scene, const GameSetup& setup) {
         bot->printLine = setup.printLine;
         bot->requestQuit = setup.requestQuit;
     }
+    Engine::ContentReport::Of(scene).Fatal(errors);
 }
 
 }  // namespace Zentrova::Torvella

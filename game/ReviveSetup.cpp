@@ -1,5 +1,7 @@
 #include "game/ReviveSetup.h"
 
+#include "engine/core/ContentErrors.h"
+#include "engine/core/ContentReport.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneService.h"
@@ -68,7 +70,11 @@ private:
 }  // namespace
 
 void BuildRevive(Engine::Scene& scene, Engine::Transform& canvas) {
-    Module::Revive::ReviveObjects made = Module::Revive::BuildRevive(scene, canvas);
+    // The second chance is part of the run as players get it: a mistake in its content
+    // stops the program once the game is built.
+    Engine::ContentErrors errors;
+    Module::Revive::ReviveObjects made = Module::Revive::BuildRevive(scene, canvas, errors);
+    Engine::ContentReport::Of(scene).Fatal(errors);
     if (made.manager) made.manager->gameObject().AddComponent<ReviveLink>();
 }
 

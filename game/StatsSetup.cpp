@@ -1,6 +1,7 @@
 #include "game/StatsSetup.h"
 
-#include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/ContentReport.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -41,12 +42,11 @@ private:
 }  // namespace
 
 void BuildStatsAndCurrency(Engine::Scene& scene) {
-    std::shared_ptr<Framework::Stats::StatsData> data;
-    try {
-        data = Framework::Stats::StatsData::Load(Framework::Stats::StatsData::kDefaultFile);
-    } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(e.what());
-    }
+    // Statistics and prices are what coins and scores are kept by: the game
+    // cannot be played without them.
+    Engine::ContentErrors errors;
+    std::shared_ptr<Framework::Stats::StatsData> data =
+        Framework::Stats::StatsData::Load(Framework::Stats::StatsData::kDefaultFile, errors);
     Engine::GameObject* stats = scene.CreateObject("StatManager");
     stats->AddComponent<StatManager>(data);
     stats->AddComponent<StatsLink>();
@@ -54,8 +54,9 @@ void BuildStatsAndCurrency(Engine::Scene& scene) {
     scene.CreateObject("CurrencyManager")->AddComponent<Framework::Inventory::Currency::CurrencyManager>();
 
     Engine::GameObject* prices = scene.CreateObject("Prices");
-    for (const auto& item : Framework::Inventory::Price::PriceItem::LoadAll())
+    for (const auto& item : Framework::Inventory::Price::PriceItem::LoadAll(errors))
         prices->AddComponent<Framework::Inventory::Price::Price>(item);
+    Engine::ContentReport::Of(scene).Fatal(errors);
 }
 
 }  // namespace Zentrova::Torvella

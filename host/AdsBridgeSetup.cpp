@@ -3,32 +3,53 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/ContentReport.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
 #include "host/AdsManagerInfo.h"
 
+namespace {
+
+auto Seconds(float most) {
+    return Engine::Expect{"seconds above 0 and at most " + std::to_string(static_cast<int>(most)),
+                          [most](float v) { return v > 0.0f && v <= most; }};
+}
+
+// content/host/ads.json, in seconds.
+struct AdsFile {
+    std::string SERVER_URL;
+    float connectTimeoutSeconds = 5.0f;
+    float timeoutSeconds = 10.0f;
+
+    static const Engine::Fields<AdsFile>& AuthoredFields() {
+        static const Engine::Fields<AdsFile> fields =
+            Engine::Fields<AdsFile>()
+                .Add("SERVER_URL", &AdsFile::SERVER_URL)
+                .Add("connectTimeoutSeconds", &AdsFile::connectTimeoutSeconds, Seconds(120))
+                .Add("timeoutSeconds", &AdsFile::timeoutSeconds, Seconds(300));
+        return fields;
+    }
+};
+
+}  // namespace
+
 AdsManagerInfo* BuildAdsBridge(Engine::Scene& scene, const std::string& file) {
+    // Without its settings the bridge makes no request: the game plays on.
+    Engine::ContentErrors errors;
+    AdsFile read;
+    if (std::optional<nlohmann::json> j = Engine::Content::LoadChecked(file, errors))
+        if (!AdsFile::AuthoredFields().Apply(Engine::JsonReader(*j, Engine::Content::Name(file)), read, errors))
+            read = AdsFile{};
+    Engine::ContentReport::Of(scene).Tolerated(errors, "the ads bridge makes no request to the switch-state server");
     SwitchStateServer server;
-    try {
-        const nlohmann::json document = Engine::Content::Load(file);
-        const Engine::JsonReader r(document, "content/" + file);
-        for (const auto& [key, value] : document.items())
-            if (key != "SERVER_URL" && key != "connectTimeoutSeconds" && key != "timeoutSeconds")
-                r.Fail(key, "SERVER_URL, connectTimeoutSeconds or timeoutSeconds", "an unknown key");
-        server.url = r.String("SERVER_URL", "");
-        const float connect = r.Float("connectTimeoutSeconds", 5.0f);
-        const float total = r.Float("timeoutSeconds", 10.0f);
-        if (!(connect > 0.0f) || connect > 120.0f)
-            r.Fail("connectTimeoutSeconds", "seconds above 0 and at most 120", std::to_string(connect));
-        if (!(total > 0.0f) || total > 300.0f)
-            r.Fail("timeoutSeconds", "seconds above 0 and at most 300", std::to_string(total));
-        server.connectTimeoutMs = static_cast<long>(connect * 1000.0f);
-        server.totalTimeoutMs = static_cast<long>(total * 1000.0f);
-    } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(std::string("Ads bridge settings not read: ") + e.what());
-        server = SwitchStateServer{};
+    if (errors.empty()) {
+        server.url = read.SERVER_URL;
+        server.connectTimeoutMs = static_cast<long>(read.connectTimeoutSeconds * 1000.0f);
+        server.totalTimeoutMs = static_cast<long>(read.timeoutSeconds * 1000.0f);
     }
     if (Engine::Platform* platform = scene.services().Get<Engine::Platform>()) {
         const std::string configured = platform->Endpoint("switch-state");

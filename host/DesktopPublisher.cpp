@@ -6,6 +6,9 @@
 void DesktopPublisher::WriteToStore(Engine::Settings& settings) {
     // The SDK keeps the cohort where the game's split tests read it.
     if (!cohort_.empty()) settings.SetString("Mirthkit_Cohort", cohort_);
+    // Its group assignments, where the game's split tests read them; a group once given
+    // stays, as the SDK's do, until another is given.
+    for (const auto& [name, group] : splitTests_) settings.SetString("AB Test " + name, group);
 }
 
 void DesktopPublisher::ShowPrivacySettings() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -113,7 +114,12 @@ C* ChildComponent(Engine::GameObject* from, const char* path) {
 void HostOverlay::Build() {
     built_ = true;
     const nlohmann::json layout = nlohmann::json::parse(kLayout);
-    Engine::GameObject* root = Engine::UiBuilder::Build(Engine::JsonReader(layout, "host overlay"), scene());
+    // The layout is part of the program: a mistake in it is a fault of the build, logged.
+    Engine::ContentErrors errors;
+    Engine::GameObject* root =
+        Engine::UiBuilder::Build(Engine::JsonReader(layout, "host overlay"), scene(), nullptr, errors);
+    for (const std::string& line : errors.lines()) Engine::Log::Error(line);
+    if (!root) return;
     Engine::EventSystem::Of(scene());
     root->DontDestroyOnLoad();
     root_ = root;

@@ -4,7 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
-#include "engine/core/Log.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/Fields.h"
 
 namespace Engine {
 
@@ -19,60 +20,53 @@ const AnimationClip* AnimatorController::Find(std::string_view state) const {
 }
 
 namespace {
-constexpr std::string_view kChannelList = "one of localPosition.x/y/z, localEulerAngles.x/y/z, localScale.x/y/z";
+// The file as authored: {"states": {name: clip, ...}, "default": name}.
+struct ControllerFile {
+    std::map<std::string, AnimationClip, std::less<>> states;
+    std::string defaultState;
 
-AnimationTrack ReadTrack(const JsonReader& r) {
-    AnimationTrack t;
-    t.path = r.String("path", "");
-    const std::string channel = r.String("channel");
-    auto parsed = ParseAnimChannel(channel);
-    if (!parsed) r.Fail("channel", kChannelList, "\"" + channel + "\"");
-    t.channel = *parsed;
-    if (!r.Has("keys")) r.Fail("keys", "a list of keys", "nothing (missing)");
-    // The keys of a track are the keys of a Curve; reuse its reader (and its errors).
-    nlohmann::json curve = {{"keys", r.json().at("keys")}};
-    t.curve = Curve::FromJson(curve, r.file() + ": " + r.path());
-    return t;
-}
+    static const Fields<ControllerFile>& AuthoredFields() {
+        static const Fields<ControllerFile> fields = Fields<ControllerFile>()
+                                                         .Add("states", &ControllerFile::states, Required())
+                                                         .Add("default", &ControllerFile::defaultState);
+        return fields;
+    }
+};
 }  // namespace
 
-AnimatorController AnimatorController::FromJson(const nlohmann::json& j, const std::string& file) {
-    JsonReader root(j, file);
+std::optional<AnimatorController> AnimatorController::FromJson(const JsonReader& r, ContentErrors& errors) {
+    const size_t before = errors.size();
+    ControllerFile file;
+    ControllerFile::AuthoredFields().Apply(r, file, errors);
+    if (errors.size() != before) return std::nullopt;
+    const JsonReader states = r.At("states");
     AnimatorController c;
-    JsonReader states = root.Child("states");
-    for (const auto& [name, s] : states.Members()) {
-        AnimationClip clip;
+    for (auto& [name, clip] : file.states) {
+        const JsonReader s = states.At(name);
         clip.name = name;
-        clip.loop = s.Bool("loop", false);
-        clip.speed = s.Float("speed", 1.0f);
-        clip.next = s.String("next", "");
-        for (const JsonReader& tr : s.Array("tracks")) clip.tracks.push_back(ReadTrack(tr));
-        float lastKey = 0.0f;
-        for (const AnimationTrack& t : clip.tracks)
-            if (!t.curve.empty()) lastKey = std::max(lastKey, t.curve.keys().back().time);
-        clip.length = s.Float("length", lastKey);
-        // A clip of no length would loop or chain forever within one frame.
-        if (!(clip.length > 0.0f)) s.Fail("length", "seconds above 0", std::to_string(clip.length));
-        if (!(clip.speed >= 0.0f)) s.Fail("speed", "0 or more", std::to_string(clip.speed));
-        c.states_[name] = std::move(clip);
+        // Without a length the clip lasts until its last key.
+        if (!s.Has("length")) {
+            float lastKey = 0.0f;
+            for (const AnimationTrack& t : clip.tracks)
+                if (!t.curve.empty()) lastKey = std::max(lastKey, t.curve.keys().back().time);
+            clip.length = lastKey;
+            if (!(clip.length > 0.0f)) errors.Add(s.ErrorAt("length", "seconds above 0", "nothing (missing)"));
+        }
+        if (!clip.next.empty() && !file.states.count(clip.next))
+            errors.Add(s.At("next").ErrorHere("the name of a state"));
+        c.states_[name] = clip;
     }
-    for (const auto& [name, s] : states.Members()) {
-        const std::string& next = c.states_[name].next;
-        if (!next.empty() && !c.Has(next)) s.Fail("next", "the name of a state", "\"" + next + "\"");
-    }
-    c.default_ = root.String("default", "");
-    if (!c.default_.empty() && !c.Has(c.default_))
-        root.Fail("default", "the name of a state", "\"" + c.default_ + "\"");
+    c.default_ = file.defaultState;
+    if (!c.default_.empty() && !c.Has(c.default_)) errors.Add(r.At("default").ErrorHere("the name of a state"));
+    if (errors.size() != before) return std::nullopt;
     return c;
 }
 
-std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& relative) {
-    try {
-        return std::make_shared<const AnimatorController>(FromJson(Content::Load(relative), "content/" + relative));
-    } catch (const ContentError& e) {
-        Log::Error(e.what());
-        return std::make_shared<const AnimatorController>();
-    }
+std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& relative, ContentErrors& errors) {
+    if (std::optional<nlohmann::json> j = Content::LoadChecked(relative, errors))
+        if (auto c = FromJson(JsonReader(*j, Content::Name(relative)), errors))
+            return std::make_shared<const AnimatorController>(std::move(*c));
+    return std::make_shared<const AnimatorController>();
 }
 
 }  // namespace Engine

@@ -4,11 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
+#include <optional>
 
 #include "engine/anim/AnimationClip.h"
 
 namespace Engine {
+
+class ContentErrors;
+class JsonReader;
 
 // The states of an animator, authored in content:
 //   {"states": {"Idle": {"loop": true, "length": 1.0,
@@ -29,12 +32,13 @@ public:
     const std::string& defaultState() const { return default_; }
     void SetDefaultState(std::string state) { default_ = std::move(state); }
 
-    // Throws ContentError naming the file and the path (unknown channel, a
-    // "next" or "default" that names no state, a length not above 0, ...).
-    static AnimatorController FromJson(const nlohmann::json& j, const std::string& file);
-    // Reads content/<relative>. A missing or broken file is logged and gives an
-    // empty controller (the animator then does nothing).
-    static std::shared_ptr<const AnimatorController> Load(const std::string& relative);
+    // Nothing when the description is unusable (an unknown channel, a "next"
+    // or "default" that names no state, a length not above 0, ...); each
+    // problem is a line in `errors` naming the file and the path.
+    static std::optional<AnimatorController> FromJson(const JsonReader& r, ContentErrors& errors);
+    // Reads content/<relative>. A missing or broken file gives an empty
+    // controller (the animator then does nothing) and its lines in `errors`.
+    static std::shared_ptr<const AnimatorController> Load(const std::string& relative, ContentErrors& errors);
 
 private:
     std::map<std::string, AnimationClip, std::less<>> states_;

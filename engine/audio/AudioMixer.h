@@ -7,12 +7,17 @@
 
 namespace Engine {
 
+template <class T>
+class Fields;
+
 // One group of the mixer as authored: its name, the group it feeds (empty for
 // the root) and its starting level in decibels.
 struct AudioMixerGroupLayout {
     std::string name;
     std::string parent;
     float volumeDb = 0.0f;
+
+    static const Fields<AudioMixerGroupLayout>& AuthoredFields();
 };
 
 // Mixer groups with one exposed volume parameter each, named group + "Volume"

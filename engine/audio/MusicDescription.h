@@ -15,6 +15,8 @@ enum class MusicRole {
 };
 
 enum class ArpOrder { Up, Down, UpDown };
+EnumNames<MusicRole> FieldEnumNames(MusicRole);
+EnumNames<ArpOrder> FieldEnumNames(ArpOrder);
 
 struct MusicTrack {
     std::string name;
@@ -31,6 +33,8 @@ struct MusicTrack {
     // The sound of one note. Pitched roles take the note's frequency; Hit uses
     // the instrument's own frequency and duration.
     SoundLayer instrument;
+
+    static const Fields<MusicTrack>& AuthoredFields();
 };
 
 // A note of the intro, before the loop point. Its note is played as written
@@ -40,6 +44,8 @@ struct MusicNote {
     int note = 60;        // MIDI note number
     float length = 1.0f;  // beats
     float velocity = 1.0f;
+
+    static const Fields<MusicNote>& AuthoredFields();
 };
 
 // A music loop as authored in content/sounds. The clip is the intro followed by
@@ -58,6 +64,8 @@ struct MusicDescription {
     std::vector<MusicTrack> tracks;
     std::string introTrack;  // whose instrument plays the intro notes
     std::vector<MusicNote> intro;
+
+    static const Fields<MusicDescription>& AuthoredFields();
 };
 
 }  // namespace Engine

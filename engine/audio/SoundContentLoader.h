@@ -18,13 +18,13 @@ struct SoundContent {
     std::vector<MusicDescription> music;
     std::vector<AudioMixerGroupLayout> mixer;  // empty when no file gives a layout
     // Every problem found, each naming the file, the path in it and what was
-    // expected. Errors skip the entry they are in; warnings (unknown keys) do not.
+    // expected (an unknown key too). An error skips the entry it is in.
     std::vector<std::string> errors;
-    std::vector<std::string> warnings;
 };
 
-// Reads and validates sound content: JSON objects with optional "mixer",
-// "sounds" and "music" arrays. A bad entry is logged as an error and skipped;
+// Reads and validates sound content with the descriptions' declared fields:
+// JSON objects with optional "mixer", "sounds" and "music" arrays. A bad entry
+// is skipped with its lines in SoundContent::errors (the caller reports them);
 // nothing here throws or stops at the first problem.
 //
 //   "mixer":  [{"name": "Master"}, {"name": "Music", "parent": "Master", "volume": -3}, ...]   (dB)

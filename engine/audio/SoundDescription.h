@@ -3,19 +3,28 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EnumNames.h"
+
 namespace Engine {
 
+template <class T>
+class Fields;
+
 enum class Waveform { Sine, Square, Triangle, Saw, Noise };
+EnumNames<Waveform> FieldEnumNames(Waveform);
 
 // Shapes the progress of a sweep: the frequency always glides in pitch
 // (log-frequency), so "Linear" is a constant number of semitones per second.
 enum class SweepCurve { Linear, EaseIn, EaseOut, Smooth };
+EnumNames<SweepCurve> FieldEnumNames(SweepCurve);
 
 struct FrequencySweep {
     float start = 440.0f;  // Hz
     float end = 440.0f;    // Hz
     SweepCurve curve = SweepCurve::Linear;
     float time = -1.0f;  // seconds to reach `end`; -1 = the whole layer
+
+    static const Fields<FrequencySweep>& AuthoredFields();
 };
 
 // Times in seconds, sustain as a level 0..1. The gate closes `release` seconds
@@ -25,12 +34,16 @@ struct Envelope {
     float decay = 0.05f;
     float sustain = 0.7f;
     float release = 0.05f;
+
+    static const Fields<Envelope>& AuthoredFields();
 };
 
 struct Vibrato {
     float rate = 0.0f;   // Hz; 0 = off
     float depth = 0.0f;  // semitones
     float delay = 0.0f;  // seconds before it fades in
+
+    static const Fields<Vibrato>& AuthoredFields();
 };
 
 // A resonant two-pole filter whose cutoff can glide; cutoff 0 = off.
@@ -39,6 +52,8 @@ struct FilterSweep {
     float end = 0.0f;    // Hz
     float resonance = 0.707f;
     bool Enabled() const { return start > 0.0f; }
+
+    static const Fields<FilterSweep>& AuthoredFields();
 };
 
 // A feedback delay over the whole sound; its tail must fit in the duration.
@@ -46,6 +61,8 @@ struct Echo {
     float delay = 0.0f;  // seconds; 0 = off
     float feedback = 0.0f;
     float mix = 0.0f;
+
+    static const Fields<Echo>& AuthoredFields();
 };
 
 // One oscillator with its envelope and filters.
@@ -63,6 +80,8 @@ struct SoundLayer {
     Vibrato vibrato;
     FilterSweep lowPass;
     FilterSweep highPass;
+
+    static const Fields<SoundLayer>& AuthoredFields();
 };
 
 // A sound effect as authored in content/sounds.
@@ -81,6 +100,8 @@ struct SoundDescription {
     Echo echo;
     uint32_t seed = 0;  // noise seed; 0 = derived from the id
     std::vector<SoundLayer> layers;
+
+    static const Fields<SoundDescription>& AuthoredFields();
 };
 
 }  // namespace Engine

@@ -157,12 +157,20 @@ int SoundLibrary::LoadDefaultContent() {
     return LoadDefaultContent(LoadOptions{});
 }
 
+namespace {
+// The reader keeps its lines for whoever reports them; loading here has no one else.
+SoundContent Logged(SoundContent content) {
+    for (const std::string& line : content.errors) Log::Error(line);
+    return content;
+}
+}  // namespace
+
 int SoundLibrary::LoadDirectory(const std::filesystem::path& folder, const LoadOptions& options) {
-    return Load(SoundContentLoader::LoadDirectory(folder), options);
+    return Load(Logged(SoundContentLoader::LoadDirectory(folder)), options);
 }
 
 int SoundLibrary::LoadDefaultContent(const LoadOptions& options) {
-    return Load(SoundContentLoader::LoadContent(), options);
+    return Load(Logged(SoundContentLoader::LoadContent()), options);
 }
 
 int SoundLibrary::ResolveGroup(std::string_view id, std::string_view group) const {

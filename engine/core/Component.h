@@ -99,6 +99,7 @@ private:
     bool started_ = false;
     bool live_ = false;  // OnEnable has run without a matching OnDisable
     bool destroyed_ = false;
+    bool startHeld_ = false;  // woke under a Scene::StartHold not yet released
     int hookSlot_[4] = {-1, -1, -1, -1};
     int pendingStartSlot_ = -1;  // index in the scene's pending-Start list
     unsigned unusedHooks_ = 0;

@@ -93,10 +93,14 @@ std::vector<std::string> AllFiles() {
 }  // namespace Content
 
 JsonReader::JsonReader(const nlohmann::json& j, std::string file, std::string path)
-    : j_(&j), file_(std::move(file)), path_(std::move(path)) {}
+    : j_(&j), file_(std::make_shared<const std::string>(std::move(file))), path_(std::move(path)) {}
 
 std::string JsonReader::KeyPath(std::string_view key) const {
     return path_ + "/" + std::string(key);
+}
+
+std::string JsonReader::Where() const {
+    return *file_ + ": " + (path_.empty() ? "/" : path_);
 }
 
 std::string JsonReader::Describe(const nlohmann::json& v) {
@@ -105,10 +109,18 @@ std::string JsonReader::Describe(const nlohmann::json& v) {
             return "null";
         case nlohmann::json::value_t::object:
             return "an object";
-        case nlohmann::json::value_t::array:
-            return "an array";
+        case nlohmann::json::value_t::array: {
+            if (v.empty()) return "an empty list";
+            // A short list of numbers (a colour, a position) is shown as it is.
+            const bool numbers =
+                v.size() <= 4 && std::all_of(v.begin(), v.end(), [](const auto& e) { return e.is_number(); });
+            if (!numbers) return "an array";
+            std::string out = "an array [";
+            for (size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + v[i].dump();
+            return out + "]";
+        }
         case nlohmann::json::value_t::string:
-            return "the text " + v.dump();
+            return "the text " + v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         case nlohmann::json::value_t::boolean:
             return v.get<bool>() ? "true" : "false";
         default:
@@ -116,14 +128,29 @@ std::string JsonReader::Describe(const nlohmann::json& v) {
     }
 }
 
+std::string JsonReader::ErrorAt(std::string_view key, std::string_view expected, std::string_view found) const {
+    return *file_ + ": " + KeyPath(key) + ": expected " + std::string(expected) + ", found " + std::string(found);
+}
+
+std::string JsonReader::ErrorHere(std::string_view expected, std::string_view found) const {
+    return Where() + ": expected " + std::string(expected) + ", found " + std::string(found);
+}
+
+std::string JsonReader::ErrorHere(std::string_view expected) const {
+    return ErrorHere(expected, Describe(*j_));
+}
+
 void JsonReader::Fail(std::string_view key, std::string_view expected, std::string_view found) const {
-    throw ContentError(file_ + ": " + KeyPath(key) + ": expected " + std::string(expected) + ", found " +
-                       std::string(found));
+    throw ContentError(ErrorAt(key, expected, found));
 }
 
 void JsonReader::FailHere(std::string_view expected) const {
-    throw ContentError(file_ + ": " + (path_.empty() ? "/" : path_) + ": expected " + std::string(expected) +
-                       ", found " + Describe(*j_));
+    throw ContentError(ErrorHere(expected));
+}
+
+bool JsonReader::Present(std::string_view key) const {
+    if (!j_->is_object()) FailHere("an object");
+    return j_->find(key) != j_->end();
 }
 
 bool JsonReader::Has(std::string_view key) const {
@@ -138,6 +165,17 @@ const nlohmann::json* JsonReader::Get(std::string_view key, bool required, std::
         return nullptr;
     }
     return &*it;
+}
+
+JsonReader JsonReader::At(std::string_view key) const {
+    return JsonReader(*Get(key, true, "a value"), file_, KeyPath(key));
+}
+
+// ---- this value ----
+
+bool JsonReader::AsBool() const {
+    if (!j_->is_boolean()) FailHere("true or false");
+    return j_->get<bool>();
 }
 
 namespace {
@@ -157,41 +195,24 @@ bool IsDouble(const nlohmann::json& v) {
 }
 }  // namespace
 
-#define TORVELLA_READ(Type, Check, What, Conv)          \
-    {                                                   \
-        const nlohmann::json* v = Get(key, true, What); \
-        if (!(Check)) Fail(key, What, Describe(*v));    \
-        return Conv;                                    \
-    }
-#define TORVELLA_READ_DEF(Type, Check, What, Conv)       \
-    {                                                    \
-        const nlohmann::json* v = Get(key, false, What); \
-        if (!v) return def;                              \
-        if (!(Check)) Fail(key, What, Describe(*v));     \
-        return Conv;                                     \
-    }
+int JsonReader::AsInt() const {
+    if (!IsInt(*j_)) FailHere("a whole number");
+    return j_->get<int>();
+}
 
-float JsonReader::Float(std::string_view key) const
-    TORVELLA_READ(float, IsFloat(*v), "a number", v->get<float>()) float JsonReader::Float(std::string_view key,
-                                                                                           float def) const
-    TORVELLA_READ_DEF(float, IsFloat(*v), "a number", v->get<float>()) double JsonReader::Double(std::string_view key,
-                                                                                                 double def) const
-    TORVELLA_READ_DEF(double, IsDouble(*v), "a number",
-                      v->get<double>()) int JsonReader::Int(std::string_view key) const
-    TORVELLA_READ(int, IsInt(*v), "a whole number", v->get<int>()) int JsonReader::Int(std::string_view key,
-                                                                                       int def) const
-    TORVELLA_READ_DEF(int, IsInt(*v), "a whole number", v->get<int>()) bool JsonReader::Bool(std::string_view key) const
-    TORVELLA_READ(bool, v->is_boolean(), "true or false", v->get<bool>()) bool JsonReader::Bool(std::string_view key,
-                                                                                                bool def) const
-    TORVELLA_READ_DEF(bool, v->is_boolean(), "true or false",
-                      v->get<bool>()) std::string JsonReader::String(std::string_view key) const
-    TORVELLA_READ(std::string, v->is_string(), "a text",
-                  v->get<std::string>()) std::string JsonReader::String(std::string_view key,
-                                                                        std::string_view def) const {
-    const nlohmann::json* v = Get(key, false, "a text");
-    if (!v) return std::string(def);
-    if (!v->is_string()) Fail(key, "a text", Describe(*v));
-    return v->get<std::string>();
+float JsonReader::AsFloat() const {
+    if (!IsFloat(*j_)) FailHere("a number");
+    return j_->get<float>();
+}
+
+double JsonReader::AsDouble() const {
+    if (!IsDouble(*j_)) FailHere("a number");
+    return j_->get<double>();
+}
+
+std::string JsonReader::AsString() const {
+    if (!j_->is_string()) FailHere("a text");
+    return j_->get<std::string>();
 }
 
 namespace {
@@ -201,22 +222,14 @@ bool IsNumArray(const nlohmann::json& v, size_t n) {
 }
 }  // namespace
 
-glm::vec2 JsonReader::Vec2(std::string_view key, glm::vec2 def) const {
-    const nlohmann::json* v = Get(key, false, "[x, y]");
-    if (!v) return def;
-    if (!IsNumArray(*v, 2)) Fail(key, "[x, y] numbers", Describe(*v));
-    return {(*v)[0].get<float>(), (*v)[1].get<float>()};
+glm::vec2 JsonReader::AsVec2() const {
+    if (!IsNumArray(*j_, 2)) FailHere("[x, y] numbers");
+    return {(*j_)[0].get<float>(), (*j_)[1].get<float>()};
 }
 
-glm::vec3 JsonReader::Vec3(std::string_view key) const {
-    const nlohmann::json* v = Get(key, true, "[x, y, z] numbers");
-    if (!IsNumArray(*v, 3)) Fail(key, "[x, y, z] numbers", Describe(*v));
-    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()};
-}
-
-glm::vec3 JsonReader::Vec3(std::string_view key, glm::vec3 def) const {
-    if (!Has(key)) return def;
-    return Vec3(key);
+glm::vec3 JsonReader::AsVec3() const {
+    if (!IsNumArray(*j_, 3)) FailHere("[x, y, z] numbers");
+    return {(*j_)[0].get<float>(), (*j_)[1].get<float>(), (*j_)[2].get<float>()};
 }
 
 glm::vec4 JsonReader::ParseColor(const nlohmann::json& v, bool& ok) {
@@ -235,17 +248,75 @@ glm::vec4 JsonReader::ParseColor(const nlohmann::json& v, bool& ok) {
     return {};
 }
 
-glm::vec4 JsonReader::Color(std::string_view key) const {
-    const nlohmann::json* v = Get(key, true, "a colour");
+glm::vec4 JsonReader::AsColor() const {
     bool ok;
-    glm::vec4 c = ParseColor(*v, ok);
-    if (!ok) Fail(key, "a colour (\"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a])", Describe(*v));
+    glm::vec4 c = ParseColor(*j_, ok);
+    if (!ok) FailHere("a colour (\"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a])");
     return c;
 }
 
+// ---- by key ----
+
+float JsonReader::Float(std::string_view key) const {
+    Get(key, true, "a number");
+    return At(key).AsFloat();
+}
+
+float JsonReader::Float(std::string_view key, float def) const {
+    return Present(key) ? At(key).AsFloat() : def;
+}
+
+double JsonReader::Double(std::string_view key, double def) const {
+    return Present(key) ? At(key).AsDouble() : def;
+}
+
+int JsonReader::Int(std::string_view key) const {
+    Get(key, true, "a whole number");
+    return At(key).AsInt();
+}
+
+int JsonReader::Int(std::string_view key, int def) const {
+    return Present(key) ? At(key).AsInt() : def;
+}
+
+bool JsonReader::Bool(std::string_view key) const {
+    Get(key, true, "true or false");
+    return At(key).AsBool();
+}
+
+bool JsonReader::Bool(std::string_view key, bool def) const {
+    return Present(key) ? At(key).AsBool() : def;
+}
+
+std::string JsonReader::String(std::string_view key) const {
+    Get(key, true, "a text");
+    return At(key).AsString();
+}
+
+std::string JsonReader::String(std::string_view key, std::string_view def) const {
+    return Present(key) ? At(key).AsString() : std::string(def);
+}
+
+glm::vec2 JsonReader::Vec2(std::string_view key, glm::vec2 def) const {
+    return Present(key) ? At(key).AsVec2() : def;
+}
+
+glm::vec3 JsonReader::Vec3(std::string_view key) const {
+    Get(key, true, "[x, y, z] numbers");
+    return At(key).AsVec3();
+}
+
+glm::vec3 JsonReader::Vec3(std::string_view key, glm::vec3 def) const {
+    return Present(key) ? At(key).AsVec3() : def;
+}
+
+glm::vec4 JsonReader::Color(std::string_view key) const {
+    Get(key, true, "a colour");
+    return At(key).AsColor();
+}
+
 glm::vec4 JsonReader::Color(std::string_view key, glm::vec4 def) const {
-    if (!Has(key)) return def;
-    return Color(key);
+    return Present(key) ? At(key).AsColor() : def;
 }
 
 JsonReader JsonReader::Child(std::string_view key) const {
@@ -262,16 +333,14 @@ std::optional<JsonReader> JsonReader::OptionalChild(std::string_view key) const 
 std::vector<JsonReader> JsonReader::Array(std::string_view key) const {
     const nlohmann::json* v = Get(key, true, "a list");
     if (!v->is_array()) Fail(key, "a list", Describe(*v));
-    std::vector<JsonReader> out;
-    std::string base = KeyPath(key);
-    for (size_t i = 0; i < v->size(); ++i) out.emplace_back((*v)[i], file_, base + "/" + std::to_string(i));
-    return out;
+    return At(key).Elements();
 }
 
 std::vector<JsonReader> JsonReader::Elements() const {
     if (!j_->is_array()) FailHere("a list");
     std::vector<JsonReader> out;
-    for (size_t i = 0; i < j_->size(); ++i) out.emplace_back((*j_)[i], file_, path_ + "/" + std::to_string(i));
+    out.reserve(j_->size());
+    for (size_t i = 0; i < j_->size(); ++i) out.push_back(Below((*j_)[i], path_ + "/" + std::to_string(i)));
     return out;
 }
 
@@ -281,21 +350,6 @@ std::vector<std::pair<std::string, JsonReader>> JsonReader::Members() const {
     for (auto it = j_->begin(); it != j_->end(); ++it)
         out.emplace_back(it.key(), JsonReader(it.value(), file_, path_ + "/" + it.key()));
     return out;
-}
-
-float JsonReader::AsFloat() const {
-    if (!IsFloat(*j_)) FailHere("a number");
-    return j_->get<float>();
-}
-
-int JsonReader::AsInt() const {
-    if (!IsInt(*j_)) FailHere("a whole number");
-    return j_->get<int>();
-}
-
-std::string JsonReader::AsString() const {
-    if (!j_->is_string()) FailHere("a text");
-    return j_->get<std::string>();
 }
 
 }  // namespace Engine

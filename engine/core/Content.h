@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <glm/glm.hpp>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -52,9 +53,13 @@ std::vector<std::string> AllFiles();
 class JsonReader {
 public:
     JsonReader(const nlohmann::json& j, std::string file, std::string path = "");
+    // A value below this one, at `path` of the same file (no lookup, no checks).
+    JsonReader Below(const nlohmann::json& value, std::string path) const {
+        return JsonReader(value, file_, std::move(path));
+    }
 
     const nlohmann::json& json() const { return *j_; }
-    const std::string& file() const { return file_; }
+    const std::string& file() const { return *file_; }
     const std::string& path() const { return path_; }
     bool Has(std::string_view key) const;
 
@@ -80,21 +85,40 @@ public:
     std::vector<JsonReader> Elements() const;                         // this value as array
     std::vector<std::pair<std::string, JsonReader>> Members() const;  // this value as object
 
+    // The value under `key`, whatever its kind; fails when it is missing.
+    JsonReader At(std::string_view key) const;
+
     // Reads this value itself.
-    float AsFloat() const;
+    bool AsBool() const;
     int AsInt() const;
+    float AsFloat() const;
+    double AsDouble() const;
     std::string AsString() const;
+    glm::vec2 AsVec2() const;
+    glm::vec3 AsVec3() const;
+    glm::vec4 AsColor() const;
 
     [[noreturn]] void Fail(std::string_view key, std::string_view expected, std::string_view found) const;
     [[noreturn]] void FailHere(std::string_view expected) const;
+    // The error lines Fail and FailHere throw, for code that collects them instead.
+    std::string ErrorAt(std::string_view key, std::string_view expected, std::string_view found) const;
+    std::string ErrorHere(std::string_view expected, std::string_view found) const;
+    std::string ErrorHere(std::string_view expected) const;
+    // "content/levels/slow.json: /levels/3".
+    std::string Where() const;
     static std::string Describe(const nlohmann::json& v);
     static glm::vec4 ParseColor(const nlohmann::json& v, bool& ok);
 
 private:
+    // Whether the key is there; fails when this value is not an object.
+    bool Present(std::string_view key) const;
     const nlohmann::json* Get(std::string_view key, bool required, std::string_view expected) const;
     std::string KeyPath(std::string_view key) const;
     const nlohmann::json* j_;
-    std::string file_;
+    JsonReader(const nlohmann::json& j, std::shared_ptr<const std::string> file, std::string path)
+        : j_(&j), file_(std::move(file)), path_(std::move(path)) {}
+    // Shared by every reader of one file: readers are made for every value read.
+    std::shared_ptr<const std::string> file_;
     std::string path_;
 };
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
+#include "engine/core/Fields.h"
 
 namespace Engine {
 
@@ -75,49 +76,89 @@ Curve Curve::Constant(float value) {
 }
 
 namespace {
-WrapMode ParseWrap(const JsonReader& r, const char* key) {
-    std::string s = r.String(key, "clamp");
-    if (s == "clamp" || s == "once") return WrapMode::Clamp;
-    if (s == "loop") return WrapMode::Loop;
-    if (s == "pingpong") return WrapMode::PingPong;
-    r.Fail(key, "one of clamp, loop, pingpong", s);
-    return WrapMode::Clamp;
+
+constexpr std::pair<std::string_view, WrapMode> kWrapNames[] = {
+    {"clamp", WrapMode::Clamp}, {"once", WrapMode::Clamp}, {"loop", WrapMode::Loop}, {"pingpong", WrapMode::PingPong}};
+
+constexpr std::string_view kTangent = "a number, \"inf\" or \"step\"";
+
+float Tangent(const JsonReader& v) {
+    if (v.json().is_string() && (v.json() == "inf" || v.json() == "step")) return INFINITY;
+    if (!v.json().is_number()) v.FailHere(kTangent);
+    return v.AsFloat();
 }
-// A number, or "inf" / "step" for a step; anything else is the key's error.
-float Tangent(const JsonReader& key, const nlohmann::json& v) {
-    if (v.is_string() && (v == "inf" || v == "step")) return INFINITY;
-    if (!v.is_number() || !std::isfinite(v.get<float>()))
-        key.FailHere("[time, value, inTangent?, outTangent?]: numbers, a tangent may be \"step\"");
-    return v.get<float>();
+
+// [time, value, inTangent?, outTangent?] or {"time", "value", "in", "out"}; out defaults to in.
+Keyframe ReadKey(const JsonReader& k) {
+    Keyframe kf;
+    if (k.json().is_array()) {
+        const std::vector<JsonReader> a = k.Elements();
+        if (a.size() < 2 || a.size() > 4) k.FailHere("[time, value, inTangent?, outTangent?]");
+        kf.time = a[0].AsFloat();
+        kf.value = a[1].AsFloat();
+        if (a.size() > 2) kf.inTangent = Tangent(a[2]);
+        kf.outTangent = a.size() > 3 ? Tangent(a[3]) : kf.inTangent;
+        return kf;
+    }
+    if (!k.json().is_object()) k.FailHere("a key: [time, value, inTangent?, outTangent?] or {\"time\", \"value\"}");
+    for (const auto& [key, value] : k.Members())
+        if (key != "time" && key != "value" && key != "in" && key != "out")
+            k.Fail(key, "one of the fields time, value, in, out", "an unknown key");
+    kf.time = k.At("time").AsFloat();
+    kf.value = k.At("value").AsFloat();
+    if (k.Has("in")) kf.inTangent = Tangent(k.At("in"));
+    kf.outTangent = k.Has("out") ? Tangent(k.At("out")) : kf.inTangent;
+    return kf;
 }
+
 }  // namespace
 
-Curve Curve::FromJson(const nlohmann::json& j, const std::string& where) {
-    JsonReader r(j, where);
-    Curve c;
-    for (const JsonReader& k : r.Array("keys")) {
-        Keyframe kf;
-        if (k.json().is_array()) {
-            const auto& a = k.json();
-            auto finite = [](const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<float>()); };
-            if (a.size() < 2 || a.size() > 4 || !finite(a[0]) || !finite(a[1]))
-                k.FailHere("[time, value, inTangent?, outTangent?] numbers");
-            kf.time = a[0].get<float>();
-            kf.value = a[1].get<float>();
-            if (a.size() > 2) kf.inTangent = Tangent(k, a[2]);
-            kf.outTangent = a.size() > 3 ? Tangent(k, a[3]) : kf.inTangent;
-        } else {
-            kf.time = k.Float("time");
-            kf.value = k.Float("value");
-            kf.inTangent = k.Float("in", 0.0f);
-            kf.outTangent = k.Float("out", kf.inTangent);
-        }
-        c.keys_.push_back(kf);
+EnumNames<WrapMode> FieldEnumNames(WrapMode) {
+    return {kWrapNames};
+}
+
+const Fields<Curve>& Curve::AuthoredFields() {
+    static const Fields<Curve> fields = Fields<Curve>()
+                                            .Custom("keys", &Curve::ReadKeys, "a list of keys")
+                                            .Add("preWrap", &Curve::preWrap)
+                                            .Add("postWrap", &Curve::postWrap);
+    return fields;
+}
+
+void Curve::ReadKeys(const JsonReader& v, Curve& into, const FieldContext& ctx) {
+    std::vector<Keyframe> keys;
+    const size_t before = ctx.errors.size();
+    for (const JsonReader& k : v.Elements()) ctx.errors.Guard(k, [&] { keys.push_back(ReadKey(k)); });
+    if (v.json().empty()) v.FailHere("at least one key");
+    if (ctx.errors.size() != before) return;
+    into.keys_ = std::move(keys);
+    into.Sort();
+}
+
+std::string Curve::FieldWhat() {
+    return "a curve (the name of a curve or {\"keys\": [...]})";
+}
+
+void Curve::ReadField(const JsonReader& at, Curve& out, const FieldContext& ctx) {
+    if (at.json().is_string()) {
+        const std::string name = at.AsString();
+        auto found = ctx.curves ? ctx.curves->find(name) : CurveSet::const_iterator();
+        if (!ctx.curves || found == ctx.curves->end()) at.FailHere("the name of a curve in the curve file");
+        out = found->second;
+        return;
     }
-    if (c.keys_.empty()) r.Fail("keys", "at least one key", "an empty list");
-    c.preWrap = ParseWrap(r, "preWrap");
-    c.postWrap = ParseWrap(r, "postWrap");
-    c.Sort();
+    if (!at.json().is_object()) at.FailHere(FieldWhat());
+    // Inline: a fresh curve, not the default's keys with the content's on top.
+    Curve c;
+    if (AuthoredFields().Apply(at, c, ctx)) out = std::move(c);
+}
+
+std::optional<Curve> Curve::Read(const JsonReader& r, ContentErrors& errors) {
+    Curve c;
+    const size_t before = errors.size();
+    FieldContext ctx{errors};
+    errors.Guard(r, [&] { ReadField(r, c, ctx); });
+    if (errors.size() != before) return std::nullopt;
     return c;
 }
 

@@ -1,12 +1,20 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "engine/core/EnumNames.h"
 
 namespace Engine {
 
+class ContentErrors;
+class JsonReader;
+struct FieldContext;
+template <class T>
+class Fields;
+
 enum class WrapMode { Clamp, Loop, PingPong };
+EnumNames<WrapMode> FieldEnumNames(WrapMode);
 
 struct Keyframe {
     float time = 0;
@@ -35,9 +43,17 @@ public:
     static Curve EaseInOut(float t0, float v0, float t1, float v1);
     static Curve Constant(float value);
 
-    // {"keys": [[time, value, inTangent, outTangent], ...] or [{"time":..,"value":..,"in":..,"out":..}],
-    //  "preWrap": "clamp|loop|pingpong", "postWrap": ...}. Throws ContentError with `where` in it.
-    static Curve FromJson(const nlohmann::json& j, const std::string& where);
+    // As content writes it: {"keys": [[time, value, inTangent?, outTangent?], ...]
+    // (or {"time", "value", "in", "out"} objects), "preWrap": "clamp", "loop" or
+    // "pingpong", "postWrap": ...}. A tangent may be "inf" or "step" for a step.
+    // As a field it may also be the name of a curve of the context's curve set.
+    static const Fields<Curve>& AuthoredFields();
+    static void ReadField(const JsonReader& at, Curve& out, const FieldContext& ctx);
+    static std::string FieldWhat();
+    // The "keys" list alone, into `into` (an animation track's keys).
+    static void ReadKeys(const JsonReader& keys, Curve& into, const FieldContext& ctx);
+    // An inline curve; problems go to `errors` and give nothing.
+    static std::optional<Curve> Read(const JsonReader& r, ContentErrors& errors);
 
 private:
     void Sort();

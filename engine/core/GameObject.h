@@ -10,6 +10,9 @@
 
 namespace Engine {
 
+template <class T>
+class Fields;
+
 class Component;
 class Scene;
 
@@ -23,6 +26,9 @@ public:
 
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
+
+    // "name", and "position", "rotation" (Euler degrees), "scale" of its transform (local).
+    static const Fields<GameObject>& AuthoredFields();
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
 

@@ -219,6 +219,10 @@ void Scene::Unregister(Component* c) {
 }
 
 void Scene::NotePendingStart(Component* c) {
+    if (collecting_ && !c->started_ && !c->startHeld_) {
+        c->startHeld_ = true;
+        collecting_->held_.emplace_back(c);
+    }
     if (c->pendingStartSlot_ >= 0) return;
     c->pendingStartSlot_ = static_cast<int>(pendingStart_.size());
     pendingStart_.push_back(c);
@@ -234,7 +238,7 @@ void Scene::RunPendingStarts() {
             c->pendingStartSlot_ = -1;
             continue;
         }
-        if (!c->live_) continue;  // disabled again before it started: keep waiting
+        if (!c->live_ || c->startHeld_) continue;  // disabled again, or held: keep waiting
         pendingStart_[i] = nullptr;
         c->pendingStartSlot_ = -1;
         c->DoStart();
@@ -246,6 +250,39 @@ void Scene::RunPendingStarts() {
         pendingStart_[w++] = pendingStart_[r];
     }
     pendingStart_.resize(w);
+}
+
+void Scene::SetStartHeld(Component* c, bool held) {
+    c->startHeld_ = held;
+}
+
+void Scene::StartHold::Collect(const std::function<void()>& build) {
+    if (released_) {
+        build();
+        return;
+    }
+    StartHold* outer = scene_.collecting_;
+    scene_.collecting_ = this;
+    struct Restore {
+        Scene& scene;
+        StartHold* outer;
+        ~Restore() { scene.collecting_ = outer; }
+    } restore{scene_, outer};
+    build();
+}
+
+void Scene::StartHold::Release() {
+    if (released_) return;
+    released_ = true;
+    for (auto& weak : held_)
+        if (Component* c = weak.Get()) SetStartHeld(c, false);
+    held_.clear();
+}
+
+size_t Scene::StartHold::HeldCount() const {
+    size_t n = 0;
+    for (const auto& weak : held_) n += weak.Get() != nullptr;
+    return n;
 }
 
 void Scene::RunHook(Hook hook) {

@@ -97,6 +97,31 @@ public:
     Scheduler& scheduler() { return scheduler_; }
     bool inFrame() const { return inFrame_; }
 
+    // A part of the scene built behind a loading screen, over several frames: what wakes
+    // while the hold collects (Awake and OnEnable run, so builders can wire things up)
+    // waits with Start, and so with every per-frame hook, until the hold is released.
+    // Releasing (or destroying the hold) lets them start on the next pass.
+    class StartHold {
+    public:
+        explicit StartHold(Scene& scene) : scene_(scene) {}
+        ~StartHold() { Release(); }
+        StartHold(const StartHold&) = delete;
+        StartHold& operator=(const StartHold&) = delete;
+
+        // Runs `build`; components that become due for Start meanwhile are held.
+        void Collect(const std::function<void()>& build);
+        void Release();
+        bool released() const { return released_; }
+        // Components held now (destroyed ones not counted).
+        size_t HeldCount() const;
+
+    private:
+        friend class Scene;
+        Scene& scene_;
+        std::vector<Weak<Component>> held_;
+        bool released_ = false;
+    };
+
     // Called when any component of any scene is destroyed (the event bus
     // drops that owner's subscriptions this way).
     static int AddComponentDestroyListener(std::function<void(Component*)> listener);
@@ -112,6 +137,7 @@ private:
     void Register(Component* c);
     void Unregister(Component* c);
     void NotePendingStart(Component* c);
+    static void SetStartHeld(Component* c, bool held);
     void RunPendingStarts();
     void RunHook(Hook hook);
     void DestroyNow(GameObject* object);
@@ -132,6 +158,7 @@ private:
     std::map<std::string, TemplateFactory, std::less<>> templates_;
     std::vector<std::unique_ptr<SceneSystem>> systems_;
     std::map<std::type_index, SceneSystem*> systemIndex_;
+    StartHold* collecting_ = nullptr;
     bool inFrame_ = false;
     bool objectsDirty_ = false;
     bool tearingDown_ = false;

@@ -5,6 +5,8 @@
 #include <tuple>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -16,58 +18,75 @@ Localization& Localization::Main() {
     return main;
 }
 
-void Localization::LoadJson(const nlohmann::json& j, const std::string& file) {
-    JsonReader r(j, file);
-    if (!j.is_object()) r.FailHere("an object with \"terms\"");
-    std::vector<std::string> declared;
-    if (r.Has("languages"))
-        for (const JsonReader& e : r.Array("languages")) {
-            std::string name = e.AsString();
-            if (name.empty()) e.FailHere("a language name");
-            declared.push_back(std::move(name));
+namespace {
+
+// {"languages": [...], "terms": [{"term": name, language: text, ...}] or {name: {language: text}}}
+struct TermFile {
+    std::vector<std::string> languages;
+    std::vector<std::tuple<std::string, std::string, std::string>> texts;  // term, language, text
+
+    static const Fields<TermFile>& AuthoredFields() {
+        static const Fields<TermFile> fields = Fields<TermFile>()
+                                                   .Add("languages", &TermFile::languages, Each{NonEmpty()})
+                                                   .Custom("terms", &TermFile::ReadTerms, "a list of terms");
+        return fields;
+    }
+
+    static void ReadTerms(const JsonReader& terms, TermFile& file, const FieldContext& ctx) {
+        auto texts = [&](const std::string& term, const JsonReader& entry) {
+            for (const auto& text : entry.Members()) {
+                const std::string& language = text.first;
+                const JsonReader& value = text.second;
+                if (language == "term") continue;
+                ctx.errors.Guard(value, [&] {
+                    if (!file.languages.empty() &&
+                        std::find(file.languages.begin(), file.languages.end(), language) == file.languages.end())
+                        entry.Fail(language, "a language listed in \"languages\"", "\"" + language + "\"");
+                    file.texts.emplace_back(term, language, value.AsString());
+                });
+            }
+        };
+        if (terms.json().is_array()) {
+            for (const JsonReader& e : terms.Elements())
+                ctx.errors.Guard(e, [&] {
+                    const std::string term = e.String("term");
+                    if (term.empty()) e.Fail("term", "a term name", "an empty text");
+                    texts(term, e);
+                });
+        } else {
+            for (const auto& named : terms.Members()) {
+                const std::string& term = named.first;
+                const JsonReader& e = named.second;
+                ctx.errors.Guard(e, [&] {
+                    if (term.empty()) e.FailHere("a term with a name");
+                    texts(term, e);
+                });
+            }
         }
+    }
+};
+
+}  // namespace
+
+bool Localization::LoadJson(const JsonReader& r, ContentErrors& errors) {
     // Read the whole file before taking anything from it: a bad file adds nothing.
-    std::vector<std::tuple<std::string, std::string, std::string>> staged;
-    auto texts = [&](const std::string& term, const JsonReader& entry) {
-        for (const auto& [language, value] : entry.Members()) {
-            if (language == "term") continue;
-            if (!declared.empty() && std::find(declared.begin(), declared.end(), language) == declared.end())
-                entry.Fail(language, "a language listed in \"languages\"", "\"" + language + "\"");
-            staged.emplace_back(term, language, value.AsString());
-        }
-    };
-    if (!r.Has("terms")) r.Fail("terms", "a list of terms", "nothing");
-    if (j.at("terms").is_array()) {
-        for (const JsonReader& e : r.Array("terms")) {
-            std::string term = e.String("term");
-            if (term.empty()) e.Fail("term", "a term name", "an empty text");
-            texts(term, e);
-        }
-    } else {
-        for (const auto& [term, e] : r.Child("terms").Members()) {
-            if (term.empty()) r.Child("terms").Fail(term, "a term name", "an empty name");
-            texts(term, e);
-        }
-    }
-    for (const std::string& l : declared) AddLanguage(l);
-    for (auto& [term, language, text] : staged) SetText(term, language, std::move(text));
+    TermFile file;
+    if (!TermFile::AuthoredFields().Apply(r, file, errors)) return false;
+    for (const std::string& l : file.languages) AddLanguage(l);
+    for (auto& [term, language, text] : file.texts) SetText(term, language, std::move(text));
+    return true;
 }
 
-bool Localization::LoadFile(const std::string& relative) {
-    try {
-        LoadJson(Content::Load(relative), "content/" + relative);
-        return true;
-    } catch (const ContentError& e) {
-        Log::Error(std::string("Localization: ") + e.what());
-        return false;
-    }
+bool Localization::LoadFile(const std::string& relative, ContentErrors& errors) {
+    std::optional<nlohmann::json> j = Content::LoadChecked(relative, errors);
+    return j && LoadJson(JsonReader(*j, Content::Name(relative)), errors);
 }
 
-int Localization::LoadFolder(const std::string& folder) {
+int Localization::LoadFolder(const std::string& folder, ContentErrors& errors) {
     std::string prefix = folder.empty() ? std::string() : folder + "/";
     int loaded = 0;
     for (const std::string& f : Content::AllFiles())
-        if (f.compare(0, prefix.size(), prefix) == 0 && LoadFile(f)) ++loaded;
+        if (f.compare(0, prefix.size(), prefix) == 0 && LoadFile(f, errors)) ++loaded;
     return loaded;
 }
 

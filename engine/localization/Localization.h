@@ -6,9 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace Engine {
+
+class ContentErrors;
+class JsonReader;
 
 // Terms and their texts per language. The current language starts as
 // "English" ("Chinese" is the second); Get falls back to the first language
@@ -29,13 +30,14 @@ public:
     // The game's shared instance, used by LocalizedText unless told otherwise.
     static Localization& Main();
 
-    // Adds the terms of one file; throws ContentError naming the file, the
-    // path inside it and what was expected.
-    void LoadJson(const nlohmann::json& j, const std::string& file);
-    // content/<relative>; a missing or broken file is logged and skipped.
-    bool LoadFile(const std::string& relative);
+    // Adds the terms of one file. A bad file adds nothing: each problem is a
+    // line in `errors` naming the file, the path inside it and what was
+    // expected, and false comes back.
+    bool LoadJson(const JsonReader& r, ContentErrors& errors);
+    // content/<relative>; a missing or broken file is reported and skipped.
+    bool LoadFile(const std::string& relative, ContentErrors& errors);
     // Every .json file below content/<folder>; returns how many loaded.
-    int LoadFolder(const std::string& folder = "localization");
+    int LoadFolder(const std::string& folder, ContentErrors& errors);
 
     const std::vector<std::string>& languages() const { return languages_; }
     const std::string& currentLanguage() const { return current_; }

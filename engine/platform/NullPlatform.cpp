@@ -1,6 +1,7 @@
 #include "engine/platform/NullPlatform.h"
 
 #include "engine/core/Content.h"
+#include "engine/storage/Settings.h"
 
 namespace Engine {
 
@@ -47,6 +48,17 @@ std::string NullPlatform::Endpoint(std::string_view service) {
     calls_.push_back("Endpoint");
     auto found = endpoints.find(service);
     return found == endpoints.end() ? std::string() : found->second;
+}
+
+void NullPlatform::CohortPublisher::WriteToStore(Settings& settings) {
+    for (const auto& [name, group] : platform.splitTestGroups) settings.SetString("AB Test " + name, group);
+}
+
+void NullPlatform::CohortPublisher::AskPrivacyConsent(std::function<void(bool)> answer) {
+    if (platform.holdConsent)
+        platform.consentQuestions.push_back(std::move(answer));
+    else
+        answer(platform.consentApplies);
 }
 
 }  // namespace Engine

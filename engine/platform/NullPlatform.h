@@ -1,6 +1,9 @@
 #pragma once
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,13 @@ public:
     std::optional<std::filesystem::path> dataFolder;
     // Configured web services by name; none unless a test sets one.
     std::map<std::string, std::string, std::less<>> endpoints;
+    // Split-test groups the publisher writes to the store, as "AB Test " + name.
+    std::map<std::string, std::string> splitTestGroups;
+    // The consent question: answered at once with `consentApplies`, or, with
+    // `holdConsent`, kept in `consentQuestions` for the test to answer (from any thread).
+    bool consentApplies = false;
+    bool holdConsent = false;
+    std::vector<std::function<void(bool)>> consentQuestions;
 
 private:
     struct RecordingHaptics : Haptics {
@@ -57,8 +67,9 @@ private:
     struct CohortPublisher : Publisher {
         explicit CohortPublisher(NullPlatform& p) : platform(p) {}
         std::string CohortName() const override { return platform.cohort; }
-        void WriteToStore(Settings&) override {}
-        bool PrivacyConsentApplies() const override { return false; }
+        void WriteToStore(Settings& settings) override;
+        bool PrivacyConsentApplies() const override { return platform.consentApplies; }
+        void AskPrivacyConsent(std::function<void(bool)> answer) override;
         void ShowPrivacySettings() override {}
         void ShowCrossPromotion() override {}
         void HideCrossPromotion() override {}

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ public:
     // game reads any of them.
     virtual void WriteToStore(Settings& settings) = 0;
     virtual bool PrivacyConsentApplies() const = 0;
+    // Asks whether privacy-consent rules apply to the player. The SDK answers when it
+    // knows, perhaps much later and on a thread of its own; whoever asks hands the answer
+    // to its main thread and never waits for it. Without an SDK of its own the answer is
+    // PrivacyConsentApplies(), at once.
+    virtual void AskPrivacyConsent(std::function<void(bool applies)> answer) { answer(PrivacyConsentApplies()); }
     virtual void ShowPrivacySettings() = 0;
     virtual void ShowCrossPromotion() = 0;
     virtual void HideCrossPromotion() = 0;

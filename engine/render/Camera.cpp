@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
 
+#include "engine/core/Fields.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 
@@ -86,6 +87,14 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& p) const {
     float nearDepth = glm::dot(r.origin - camPos, transform().forward());
     if (std::abs(along) < 1e-6f) return r.origin;
     return r.origin + r.direction * ((p.z - nearDepth) / along);
+}
+
+const Fields<Camera>& Camera::AuthoredFields() {
+    static const Fields<Camera> fields = Fields<Camera>()
+                                             .Add("fieldOfView", &Camera::fieldOfView, Range(1, 179))
+                                             .Add("nearClipPlane", &Camera::nearClipPlane, Above(0))
+                                             .Add("farClipPlane", &Camera::farClipPlane, Above(0));
+    return fields;
 }
 
 }  // namespace Engine

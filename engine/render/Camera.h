@@ -7,6 +7,9 @@
 
 namespace Engine {
 
+template <class T>
+class Fields;
+
 class Scene;
 
 // A perspective camera looking along its transform's forward (+Z), up +Y.
@@ -22,6 +25,9 @@ public:
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     bool isMain = false;
+
+    // fieldOfView, nearClipPlane, farClipPlane.
+    static const Fields<Camera>& AuthoredFields();
 
     // Size of the screen in window pixels; the renderer keeps it current
     // (headless: the input system's screen size, 540 x 960 by default).

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
+#include "engine/core/Fields.h"
 
 namespace Engine {
 
@@ -40,27 +41,31 @@ Gradient Gradient::Linear(const glm::vec4& from, const glm::vec4& to) {
     return Gradient({{0.0f, from}, {1.0f, to}});
 }
 
-Gradient Gradient::FromJson(const nlohmann::json& j, const std::string& where) {
-    const nlohmann::json* list = &j;
-    if (j.is_object()) {
-        if (!j.contains("keys")) throw ContentError(where + ": expected a \"keys\" array in the gradient");
-        list = &j["keys"];
+std::string Gradient::FieldWhat() {
+    return "a gradient: [[time, colour], ...]";
+}
+
+void Gradient::ReadField(const JsonReader& at, Gradient& out, const FieldContext& ctx) {
+    JsonReader list = at;
+    if (at.json().is_object()) {
+        for (const auto& [key, value] : at.Members())
+            if (key != "keys") at.Fail(key, "the field keys", "an unknown key");
+        list = at.At("keys");
     }
-    if (!list->is_array() || list->empty())
-        throw ContentError(where + ": expected a non-empty array of [time, colour] keys, found " +
-                           JsonReader::Describe(*list));
+    if (!list.json().is_array() || list.json().empty()) list.FailHere("a non-empty list of [time, colour] keys");
     std::vector<Key> keys;
-    for (size_t i = 0; i < list->size(); ++i) {
-        const auto& k = (*list)[i];
-        std::string at = where + "/" + std::to_string(i);
-        if (!k.is_array() || k.size() != 2 || !k[0].is_number())
-            throw ContentError(at + ": expected [time, colour], found " + JsonReader::Describe(k));
-        bool ok = false;
-        glm::vec4 c = JsonReader::ParseColor(k[1], ok);
-        if (!ok) throw ContentError(at + "/1: expected a colour, found " + JsonReader::Describe(k[1]));
-        keys.push_back({k[0].get<float>(), c});
+    const size_t before = ctx.errors.size();
+    for (const JsonReader& k : list.Elements()) {
+        ctx.errors.Guard(k, [&] {
+            if (!k.json().is_array() || k.json().size() != 2) k.FailHere("[time, colour]");
+            const std::vector<JsonReader> pair = k.Elements();
+            Key key;
+            key.time = pair[0].AsFloat();
+            FieldValue<glm::vec4>::Read(pair[1], key.color, ctx);
+            keys.push_back(key);
+        });
     }
-    return Gradient(std::move(keys));
+    if (ctx.errors.size() == before) out = Gradient(std::move(keys));
 }
 
 }  // namespace Engine

@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace Engine {
+
+class JsonReader;
+struct FieldContext;
 
 // Colour keys over 0..1, blended linearly; clamps outside its keys. An empty
 // gradient reads white.
@@ -27,8 +28,9 @@ public:
     static Gradient Constant(const glm::vec4& color);
     static Gradient Linear(const glm::vec4& from, const glm::vec4& to);
 
-    // [[time, "#RRGGBBAA" or [r,g,b,a]], ...] or {"keys": [...]}. Throws ContentError naming `where`.
-    static Gradient FromJson(const nlohmann::json& j, const std::string& where);
+    // As a field: [[time, "#RRGGBBAA" or [r,g,b,a]], ...] or {"keys": [...]}.
+    static void ReadField(const JsonReader& at, Gradient& out, const FieldContext& ctx);
+    static std::string FieldWhat();
 
 private:
     std::vector<Key> keys_;

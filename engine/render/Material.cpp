@@ -1,8 +1,11 @@
 #include "engine/render/Material.h"
 
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/core/Content.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -109,41 +112,55 @@ const Material::Inputs& Material::RefreshInputs() const {
     return inputs_;
 }
 
-std::shared_ptr<Material> Material::FromJson(const nlohmann::json& j, const std::string& where) {
-    JsonReader r(j, where);
-    if (!j.is_object()) r.FailHere("a material object");
-    std::string shaderName = r.String("shader", "lit");
-    ShaderKind shader;
-    if (shaderName == "lit")
-        shader = ShaderKind::Lit;
-    else if (shaderName == "unlit")
-        shader = ShaderKind::Unlit;
-    else if (shaderName == "sky")
-        shader = ShaderKind::Sky;
-    else if (shaderName == "particle")
-        shader = ShaderKind::Particle;
-    else if (shaderName == "text")
-        shader = ShaderKind::Text;
-    else
-        r.Fail("shader", "one of lit, unlit, sky, particle, text", "\"" + shaderName + "\"");
-    auto m = Create(shader, r.String("name", "Material"));
-    if (r.Has("blend")) {
-        std::string blend = r.String("blend");
-        if (blend == "opaque")
-            m->SetBlendMode(BlendMode::Opaque);
-        else if (blend == "alpha")
-            m->SetBlendMode(BlendMode::Alpha);
-        else if (blend == "additive")
-            m->SetBlendMode(BlendMode::Additive);
-        else
-            r.Fail("blend", "one of opaque, alpha, additive", "\"" + blend + "\"");
+namespace {
+
+constexpr std::pair<std::string_view, ShaderKind> kShaders[] = {{"lit", ShaderKind::Lit},
+                                                                {"unlit", ShaderKind::Unlit},
+                                                                {"sky", ShaderKind::Sky},
+                                                                {"particle", ShaderKind::Particle},
+                                                                {"text", ShaderKind::Text}};
+constexpr std::pair<std::string_view, BlendMode> kBlends[] = {
+    {"opaque", BlendMode::Opaque}, {"alpha", BlendMode::Alpha}, {"additive", BlendMode::Additive}};
+
+// A material as content writes it.
+struct MaterialFile {
+    ShaderKind shader = ShaderKind::Lit;
+    std::string name = "Material";
+    std::optional<BlendMode> blend;
+    std::map<std::string, glm::vec4, std::less<>> colors;
+    std::map<std::string, float, std::less<>> floats;
+    std::map<std::string, glm::vec4, std::less<>> vectors;
+
+    static const Fields<MaterialFile>& AuthoredFields() {
+        static const Fields<MaterialFile> fields = Fields<MaterialFile>()
+                                                       .Add("shader", &MaterialFile::shader)
+                                                       .Add("name", &MaterialFile::name)
+                                                       .Add("blend", &MaterialFile::blend)
+                                                       .Add("colors", &MaterialFile::colors)
+                                                       .Add("floats", &MaterialFile::floats)
+                                                       .Add("vectors", &MaterialFile::vectors);
+        return fields;
     }
-    if (auto colors = r.OptionalChild("colors"))
-        for (auto& [name, value] : colors->Members()) m->SetColor(name, colors->Color(name));
-    if (auto floats = r.OptionalChild("floats"))
-        for (auto& [name, value] : floats->Members()) m->SetFloat(name, floats->Float(name));
-    if (auto vectors = r.OptionalChild("vectors"))
-        for (auto& [name, value] : vectors->Members()) m->SetVector(name, vectors->Color(name));
+};
+
+}  // namespace
+
+EnumNames<ShaderKind> FieldEnumNames(ShaderKind) {
+    return {kShaders};
+}
+
+EnumNames<BlendMode> FieldEnumNames(BlendMode) {
+    return {kBlends};
+}
+
+std::shared_ptr<Material> Material::FromJson(const JsonReader& r, ContentErrors& errors) {
+    MaterialFile file;
+    if (!MaterialFile::AuthoredFields().Apply(r, file, errors)) return nullptr;
+    auto m = Create(file.shader, file.name);
+    if (file.blend) m->SetBlendMode(*file.blend);
+    for (const auto& [name, c] : file.colors) m->SetColor(name, c);
+    for (const auto& [name, f] : file.floats) m->SetFloat(name, f);
+    for (const auto& [name, v] : file.vectors) m->SetVector(name, v);
     return m;
 }
 

@@ -5,10 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "engine/core/EnumNames.h"
 
 namespace Engine {
 
+class ContentErrors;
+class JsonReader;
 class Texture;
 
 // What program draws a material.
@@ -23,6 +25,9 @@ class Texture;
 //   Text:     glyph atlas alpha times the text colour.
 enum class ShaderKind { Lit, Unlit, Sky, Particle, Text };
 enum class BlendMode { Opaque, Alpha, Additive };
+// "lit", "unlit", "sky", "particle", "text"; "opaque", "alpha", "additive".
+EnumNames<ShaderKind> FieldEnumNames(ShaderKind);
+EnumNames<BlendMode> FieldEnumNames(BlendMode);
 
 // A shader kind and named properties. Shared between renderers through
 // std::shared_ptr (changing a shared material changes every renderer using
@@ -64,8 +69,8 @@ public:
 
     // {"shader": "lit|unlit|sky|particle|text", "blend": "opaque|alpha|additive",
     //  "colors": {"_Color": "#RRGGBB", ...}, "floats": {"_Pattern": 0.5}, "vectors": {...}}.
-    // Throws ContentError naming `where`.
-    static std::shared_ptr<Material> FromJson(const nlohmann::json& j, const std::string& where);
+    // Null when it is wrong, with each problem a line in `errors`.
+    static std::shared_ptr<Material> FromJson(const JsonReader& r, ContentErrors& errors);
 
     // Resolved inputs of the lit/unlit programs, cached until the next change.
     struct Inputs {

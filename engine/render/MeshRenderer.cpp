@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
@@ -161,6 +162,15 @@ void BlobShadow::OnEnable() {
 
 void BlobShadow::OnDisable() {
     if (auto* rs = RenderSystem::Of(scene())) rs->Remove(this);
+}
+
+const Fields<BlobShadow>& BlobShadow::AuthoredFields() {
+    static const Fields<BlobShadow> fields = Fields<BlobShadow>()
+                                                 .Add("radius", &BlobShadow::radius, Above(0))
+                                                 .Add("opacity", &BlobShadow::opacity, Range(0, 1))
+                                                 .Add("offset", &BlobShadow::offset)
+                                                 .Add("fadeHeight", &BlobShadow::fadeHeight, Above(0));
+    return fields;
 }
 
 }  // namespace Engine

@@ -8,6 +8,9 @@
 
 namespace Engine {
 
+template <class T>
+class Fields;
+
 class Material;
 class Mesh;
 class RenderIndex;
@@ -106,6 +109,9 @@ public:
     float opacity = 0.35f;
     float offset = 0.02f;
     float fadeHeight = 6.0f;  // fully faded this far above the ground
+
+    // radius, opacity, offset, fadeHeight.
+    static const Fields<BlobShadow>& AuthoredFields();
     bool useGroundHeight = false;
     float groundHeight = 0.0f;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/Fields.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -189,6 +190,105 @@ void ParticleSystem::Simulate(float dt) {
 
 glm::vec3 ParticleSystem::WorldPosition(const Particle& p) const {
     return simulationSpace == Space::World ? p.position : transform().TransformPoint(p.position);
+}
+
+// ---- authored fields -------------------------------------------------------
+
+void FloatRange::ReadField(const JsonReader& at, FloatRange& out, const FieldContext&) {
+    if (at.json().is_number()) {
+        out = FloatRange(at.AsFloat());
+        return;
+    }
+    if (!at.json().is_array() || at.json().size() != 2) at.FailHere(FieldWhat());
+    const std::vector<JsonReader> e = at.Elements();
+    out = FloatRange(e[0].AsFloat(), e[1].AsFloat());
+}
+
+void ColorRange::ReadField(const JsonReader& at, ColorRange& out, const FieldContext& ctx) {
+    if (at.json().is_object() && (at.Has("from") || at.Has("to"))) {
+        for (const auto& [key, value] : at.Members())
+            if (key != "from" && key != "to") at.Fail(key, "one of the fields from, to", "an unknown key");
+        glm::vec4 from, to;
+        FieldValue<glm::vec4>::Read(at.At("from"), from, ctx);
+        FieldValue<glm::vec4>::Read(at.At("to"), to, ctx);
+        out = ColorRange(from, to);
+        return;
+    }
+    glm::vec4 c;
+    FieldValue<glm::vec4>::Read(at, c, ctx);
+    out = ColorRange(c);
+}
+
+const Fields<ParticleSystem::Burst>& ParticleSystem::Burst::AuthoredFields() {
+    static const Fields<Burst> fields = Fields<Burst>()
+                                            .Add("time", &Burst::time, AtLeast(0))
+                                            .Add("count", &Burst::count, Required(), AtLeast(1))
+                                            .Add("cycles", &Burst::cycles, AtLeast(0))
+                                            .Add("interval", &Burst::interval, Above(0));
+    return fields;
+}
+
+namespace {
+constexpr std::pair<std::string_view, ParticleSystem::Shape> kShapes[] = {
+    {"sphere", ParticleSystem::Shape::Sphere},
+    {"hemisphere", ParticleSystem::Shape::Hemisphere},
+    {"cone", ParticleSystem::Shape::Cone},
+    {"box", ParticleSystem::Shape::Box}};
+constexpr std::pair<std::string_view, ParticleSystem::Space> kSpaces[] = {{"local", ParticleSystem::Space::Local},
+                                                                          {"world", ParticleSystem::Space::World}};
+}  // namespace
+
+EnumNames<ParticleSystem::Shape> FieldEnumNames(ParticleSystem::Shape) {
+    return {kShapes};
+}
+EnumNames<ParticleSystem::Space> FieldEnumNames(ParticleSystem::Space) {
+    return {kSpaces};
+}
+
+const Fields<ParticleSystem>& ParticleSystem::AuthoredFields() {
+    using P = ParticleSystem;
+    static const Fields<P> fields = Fields<P>()
+                                        .Add("duration", &P::duration, Above(0))
+                                        .Add("looping", &P::looping)
+                                        .Add("playOnAwake", &P::playOnAwake)
+                                        .Add("startDelay", &P::startDelay)
+                                        .Add("startLifetime", &P::startLifetime,
+                                             Expect{"seconds above 0, min not above max",
+                                                    [](const FloatRange& r) { return r.min > 0.0f && r.max >= r.min; }})
+                                        .Add("startSpeed", &P::startSpeed)
+                                        .Add("startSize", &P::startSize)
+                                        .Add("startRotation", &P::startRotation)
+                                        .Add("angularVelocity", &P::angularVelocity)
+                                        .Add("startColor", &P::startColor)
+                                        .Add("gravityModifier", &P::gravityModifier)
+                                        .Add("drag", &P::drag, AtLeast(0))
+                                        .Add("simulationSpace", &P::simulationSpace)
+                                        .Add("useUnscaledTime", &P::useUnscaledTime)
+                                        .Add("maxParticles", &P::maxParticles, Range(1, 10000))
+                                        .Add("rateOverTime", &P::rateOverTime, AtLeast(0))
+                                        .Add("bursts", &P::bursts)
+                                        .Add("shape", &P::shape)
+                                        .Add("radius", &P::radius, AtLeast(0))
+                                        .Add("angle", &P::angle)
+                                        .Add("boxSize", &P::boxSize)
+                                        .Add("emitFromSurface", &P::emitFromSurface)
+                                        .Custom("colorOverLifetime",
+                                                [](const JsonReader& v, P& p, const FieldContext& ctx) {
+                                                    Gradient::ReadField(v, p.colorOverLifetime, ctx);
+                                                    p.useColorOverLifetime = true;
+                                                })
+                                        .Copies(&P::colorOverLifetime)
+                                        .Copies(&P::useColorOverLifetime)
+                                        .Custom("sizeOverLifetime",
+                                                [](const JsonReader& v, P& p, const FieldContext& ctx) {
+                                                    Curve::ReadField(v, p.sizeOverLifetime, ctx);
+                                                    p.useSizeOverLifetime = true;
+                                                })
+                                        .Copies(&P::sizeOverLifetime)
+                                        .Copies(&P::useSizeOverLifetime)
+                                        .Add("blend", &P::blend)
+                                        .Add("softness", &P::softness);
+    return fields;
 }
 
 }  // namespace Engine

@@ -1,6 +1,9 @@
 #pragma once
 #include <glm/glm.hpp>
+#include <string>
 #include <vector>
+
+#include "engine/core/EnumNames.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Curve.h"
@@ -10,6 +13,11 @@
 
 namespace Engine {
 
+template <class T>
+class Fields;
+class JsonReader;
+struct FieldContext;
+
 // A float drawn uniformly between min and max for each particle.
 struct FloatRange {
     float min = 0;
@@ -17,6 +25,10 @@ struct FloatRange {
     FloatRange() = default;
     FloatRange(float v) : min(v), max(v) {}  // NOLINT: a constant reads naturally
     FloatRange(float lo, float hi) : min(lo), max(hi) {}
+
+    // As a field: a number or [min, max].
+    static void ReadField(const JsonReader& at, FloatRange& out, const FieldContext& ctx);
+    static std::string FieldWhat() { return "a number or [min, max]"; }
 };
 
 // A colour blended between two at random for each particle.
@@ -26,6 +38,10 @@ struct ColorRange {
     ColorRange() = default;
     ColorRange(const glm::vec4& c) : min(c), max(c) {}  // NOLINT
     ColorRange(const glm::vec4& a, const glm::vec4& b) : min(a), max(b) {}
+
+    // As a field: a colour or {"from": colour, "to": colour}.
+    static void ReadField(const JsonReader& at, ColorRange& out, const FieldContext& ctx);
+    static std::string FieldWhat() { return "a colour or {\"from\", \"to\"}"; }
 };
 
 // Point particles simulated on the CPU every frame (in LateUpdate, also
@@ -40,6 +56,8 @@ public:
         int count = 0;
         int cycles = 1;         // how many times (0: every interval while playing)
         float interval = 0.1f;  // seconds between repeats
+
+        static const Fields<Burst>& AuthoredFields();
     };
 
     struct Particle {
@@ -94,6 +112,10 @@ public:
     BlendMode blend = BlendMode::Additive;
     float softness = 0.5f;  // 0 hard-edged disc .. 1 soft blob
 
+    // Everything above as content writes it (the over-lifetime curves switch
+    // themselves on when given); Copy takes them to another system.
+    static const Fields<ParticleSystem>& AuthoredFields();
+
     // Control.
     void Play();
     // Stops emitting; live particles finish their lives unless clear.
@@ -142,5 +164,9 @@ private:
 public:
     int renderSlot = -1;
 };
+
+// "sphere", "hemisphere", "cone", "box"; "local", "world".
+EnumNames<ParticleSystem::Shape> FieldEnumNames(ParticleSystem::Shape);
+EnumNames<ParticleSystem::Space> FieldEnumNames(ParticleSystem::Space);
 
 }  // namespace Engine

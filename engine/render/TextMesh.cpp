@@ -1,5 +1,6 @@
 #include "engine/render/TextMesh.h"
 
+#include "engine/core/Fields.h"
 #include "engine/render/RenderSystem.h"
 
 namespace Engine {
@@ -46,6 +47,33 @@ glm::vec2 TextMesh::AnchorOffset() {
     int col = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
     // The layout grows right and down from its top-left corner.
     return {-s.x * 0.5f * static_cast<float>(col), s.y * 0.5f * static_cast<float>(row)};
+}
+
+namespace {
+constexpr std::pair<std::string_view, TextAnchor> kAnchors[] = {
+    {"UpperLeft", TextAnchor::UpperLeft},       {"UpperCenter", TextAnchor::UpperCenter},
+    {"UpperRight", TextAnchor::UpperRight},     {"MiddleLeft", TextAnchor::MiddleLeft},
+    {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
+    {"LowerLeft", TextAnchor::LowerLeft},       {"LowerCenter", TextAnchor::LowerCenter},
+    {"LowerRight", TextAnchor::LowerRight}};
+}  // namespace
+
+EnumNames<TextAnchor> FieldEnumNames(TextAnchor) {
+    return {kAnchors};
+}
+
+const Fields<TextMesh>& TextMesh::AuthoredFields() {
+    static const Fields<TextMesh> fields = Fields<TextMesh>()
+                                               .Add("text", &TextMesh::text)
+                                               .Add("fontSize", &TextMesh::fontSize, Range(8, 512))
+                                               .Add("characterSize", &TextMesh::characterSize, Above(0))
+                                               .Add("color", &TextMesh::color)
+                                               .Add("anchor", &TextMesh::anchor)
+                                               .Add("billboard", &TextMesh::billboard)
+                                               .Add("shadow", &TextMesh::shadow)
+                                               .Add("shadowColor", &TextMesh::shadowColor)
+                                               .Add("shadowOffset", &TextMesh::shadowOffset);
+    return fields;
 }
 
 }  // namespace Engine

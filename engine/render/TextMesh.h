@@ -4,9 +4,13 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/EnumNames.h"
 #include "engine/render/Font.h"
 
 namespace Engine {
+
+template <class T>
+class Fields;
 
 enum class TextAnchor {
     UpperLeft,
@@ -19,6 +23,7 @@ enum class TextAnchor {
     LowerCenter,
     LowerRight
 };
+EnumNames<TextAnchor> FieldEnumNames(TextAnchor);
 
 // Text in the scene: a quad per glyph at the object's position, turned to the
 // camera (billboard) or lying in the object's XY plane, facing its -Z side.
@@ -37,6 +42,9 @@ public:
     glm::vec2 shadowOffset{3.0f, 3.0f};
     // Null: the game's default font at fontSize.
     std::shared_ptr<Font> font;
+
+    // text, fontSize, characterSize, color, anchor, billboard, shadow, shadowColor, shadowOffset.
+    static const Fields<TextMesh>& AuthoredFields();
 
     // Laid-out text for the current text and font (cached). Null when no font can be loaded.
     Font* ResolveFont();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Fields.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/RenderSystem.h"
@@ -38,6 +39,19 @@ void TrailRenderer::Advance(float dt) {
     glm::vec3 here = transform().position();
     if (points_.empty() || glm::distance(points_.back().position, here) >= minVertexDistance)
         points_.push_back({here, 0.0f});
+}
+
+const Fields<TrailRenderer>& TrailRenderer::AuthoredFields() {
+    using T = TrailRenderer;
+    static const Fields<T> fields = Fields<T>()
+                                        .Add("time", &T::time, Above(0))
+                                        .Add("minVertexDistance", &T::minVertexDistance, AtLeast(0))
+                                        .Add("widthMultiplier", &T::widthMultiplier, Above(0))
+                                        .Add("widthCurve", &T::widthCurve)
+                                        .Add("colorGradient", &T::colorGradient)
+                                        .Add("emitting", &T::emitting)
+                                        .Add("blend", &T::blend);
+    return fields;
 }
 
 }  // namespace Engine

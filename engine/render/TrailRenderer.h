@@ -9,6 +9,9 @@
 
 namespace Engine {
 
+template <class T>
+class Fields;
+
 // A ribbon behind a moving object: it records the object's world position in
 // LateUpdate, keeps each point for `time` seconds, and is drawn facing the
 // camera with width and colour by age (0 = newest, 1 = oldest).
@@ -27,6 +30,9 @@ public:
     bool emitting = true;
     bool useUnscaledTime = false;
     BlendMode blend = BlendMode::Alpha;
+
+    // time, minVertexDistance, widthMultiplier, widthCurve, colorGradient, emitting, blend.
+    static const Fields<TrailRenderer>& AuthoredFields();
 
     void Clear() { points_.clear(); }
     // Samples, oldest first; the ribbon runs from them to the object's current position.

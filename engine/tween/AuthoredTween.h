@@ -4,15 +4,20 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "engine/core/EnumNames.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 
 namespace Engine {
 
+class ContentErrors;
 class Curve;
 class JsonReader;
+template <class T>
+class Fields;
+
+EnumNames<Ease> FieldEnumNames(Ease);
+EnumNames<LoopType> FieldEnumNames(LoopType);
 
 // One tween as authored in content:
 //   {"id": "toGameplay", "target": "Main Camera", "property": "position",
@@ -42,9 +47,10 @@ struct AuthoredTween {
     bool autoPlay = true;
     bool autoKill = false;
 
-    // Throws ContentError naming the file and the path inside it.
-    static AuthoredTween FromJson(const JsonReader& r);
-    static AuthoredTween FromJson(const nlohmann::json& j, const std::string& file, const std::string& path = "");
+    static const Fields<AuthoredTween>& AuthoredFields();
+    // Nothing when the tween is unusable; each problem is a line in `errors`
+    // naming the file and the path inside it.
+    static std::optional<AuthoredTween> FromJson(const JsonReader& r, ContentErrors& errors);
 };
 
 }  // namespace Engine

@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Curve.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -289,57 +290,40 @@ GameObject* FindByPath(Scene& scene, std::string_view path) {
 }
 }  // namespace
 
-int TweenSystem::LoadAuthored(const nlohmann::json& j, Scene& scene, const std::string& file) {
+int TweenSystem::LoadAuthored(const nlohmann::json& j, Scene& scene, const std::string& file, ContentErrors& errors) {
     std::vector<JsonReader> entries;
-    JsonReader root(j, file);
-    try {
-        if (j.is_array())
-            entries = root.Elements();
-        else if (j.is_object() && j.contains("tweens"))
-            entries = root.Array("tweens");
-        else if (j.is_object())
-            entries.push_back(root);
-        else
-            root.FailHere("a tween, an array of tweens or {\"tweens\": [...]}");
-    } catch (const ContentError& e) {
-        Log::Error(e.what());
-        return 0;
-    }
+    const JsonReader root(j, file);
+    if (j.is_array())
+        entries = root.Elements();
+    else if (j.is_object() && j.contains("tweens") && j["tweens"].is_array())
+        entries = root.At("tweens").Elements();
+    else if (j.is_object() && !j.contains("tweens"))
+        entries.push_back(root);
+    else
+        errors.Add(root.ErrorHere("a tween, an array of tweens or {\"tweens\": [...]}"));
     int loaded = 0;
     for (const JsonReader& r : entries) {
-        AuthoredTween t;
-        try {
-            t = AuthoredTween::FromJson(r);
-        } catch (const ContentError& e) {
-            Log::Error(e.what());
+        std::optional<AuthoredTween> t = AuthoredTween::FromJson(r, errors);
+        if (!t) continue;
+        if (t->target.empty()) {
+            errors.Add(r.ErrorAt("target", "the name of a scene object", "nothing (missing)"));
             continue;
         }
-        const std::string where = file + ": " + (r.path().empty() ? "" : r.path()) + "/target";
-        if (t.target.empty()) {
-            Log::Error(where + ": expected the name of a scene object, found nothing");
-            continue;
-        }
-        GameObject* target = FindByPath(scene, t.target);
+        GameObject* target = FindByPath(scene, t->target);
         if (!target) {
-            Log::Error(where + ": no scene object \"" + t.target + "\"");
+            errors.Add(r.At("target").ErrorHere("the name of a scene object", "no scene object \"" + t->target + "\""));
             continue;
         }
-        t.target.clear();  // the animation sits on its target
-        target->AddComponent<TweenAnimation>(std::move(t));
+        t->target.clear();  // the animation sits on its target
+        target->AddComponent<TweenAnimation>(std::move(*t));
         ++loaded;
     }
     return loaded;
 }
 
-int TweenSystem::LoadAuthoredFile(const std::string& relative, Scene& scene) {
-    nlohmann::json j;
-    try {
-        j = Content::Load(relative);
-    } catch (const ContentError& e) {
-        Log::Error(e.what());
-        return 0;
-    }
-    return LoadAuthored(j, scene, "content/" + relative);
+int TweenSystem::LoadAuthoredFile(const std::string& relative, Scene& scene, ContentErrors& errors) {
+    std::optional<nlohmann::json> j = Content::LoadChecked(relative, errors);
+    return j ? LoadAuthored(*j, scene, Content::Name(relative), errors) : 0;
 }
 
 // ---- values --------------------------------------------------------------------

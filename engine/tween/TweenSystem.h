@@ -18,6 +18,8 @@
 
 namespace Engine {
 
+class ContentErrors;
+
 class Component;
 class Curve;
 class GameObject;
@@ -96,11 +98,11 @@ public:
     // each {"id", "target" (object name, or "Parent/Child"), "property", "to" and/or
     // "from", "duration", "ease", "delay", "loops", "loopType", "relative",
     // "ignoreTimeScale", "autoPlay", "autoKill", "curve"}. Each becomes a
-    // TweenAnimation on its target object. Bad entries are logged with the
-    // file and path and skipped; returns the number loaded.
-    int LoadAuthored(const nlohmann::json& j, Scene& scene, const std::string& file = "<tweens>");
-    // Reads content/<relative> and loads it; a missing or broken file is logged.
-    int LoadAuthoredFile(const std::string& relative, Scene& scene);
+    // TweenAnimation on its target object. A bad entry is skipped, its lines
+    // (file and path) in `errors`; returns the number loaded.
+    int LoadAuthored(const nlohmann::json& j, Scene& scene, const std::string& file, ContentErrors& errors);
+    // Reads content/<relative> and loads it; a missing or broken file is a line in `errors`.
+    int LoadAuthoredFile(const std::string& relative, Scene& scene, ContentErrors& errors);
 
     // Operations by id, by target object or both; each returns how many tweens it reached.
     int Play(const TweenQuery& q);

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -132,352 +134,633 @@ ScrollRect* UiBuilder::CreateScrollView(Transform& parent, std::string name, boo
 
 // ---- descriptions ----
 
+// The element descriptions' own enum names (ADL finds them in Engine; static keeps
+// them to this file).
+static EnumNames<Alignment> FieldEnumNames(Alignment) {
+    static constexpr std::pair<std::string_view, Alignment> names[] = {
+        {"UpperLeft", Alignment::UpperLeft},       {"UpperCenter", Alignment::UpperCenter},
+        {"UpperRight", Alignment::UpperRight},     {"MiddleLeft", Alignment::MiddleLeft},
+        {"MiddleCenter", Alignment::MiddleCenter}, {"MiddleRight", Alignment::MiddleRight},
+        {"LowerLeft", Alignment::LowerLeft},       {"LowerCenter", Alignment::LowerCenter},
+        {"LowerRight", Alignment::LowerRight}};
+    return {names};
+}
+static EnumNames<AnchorPreset> FieldEnumNames(AnchorPreset) {
+    using A = AnchorPreset;
+    static constexpr std::pair<std::string_view, A> names[] = {{"TopLeft", A::TopLeft},
+                                                               {"TopCenter", A::TopCenter},
+                                                               {"TopRight", A::TopRight},
+                                                               {"MiddleLeft", A::MiddleLeft},
+                                                               {"Center", A::Center},
+                                                               {"MiddleRight", A::MiddleRight},
+                                                               {"BottomLeft", A::BottomLeft},
+                                                               {"BottomCenter", A::BottomCenter},
+                                                               {"BottomRight", A::BottomRight},
+                                                               {"TopStretch", A::TopStretch},
+                                                               {"MiddleStretch", A::MiddleStretch},
+                                                               {"BottomStretch", A::BottomStretch},
+                                                               {"StretchLeft", A::StretchLeft},
+                                                               {"StretchCenter", A::StretchCenter},
+                                                               {"StretchRight", A::StretchRight},
+                                                               {"StretchAll", A::StretchAll}};
+    return {names};
+}
+static EnumNames<FillMethod> FieldEnumNames(FillMethod) {
+    static constexpr std::pair<std::string_view, FillMethod> names[] = {{"None", FillMethod::None},
+                                                                        {"Horizontal", FillMethod::Horizontal},
+                                                                        {"Vertical", FillMethod::Vertical},
+                                                                        {"Radial360", FillMethod::Radial360}};
+    return {names};
+}
+static EnumNames<GridLayoutGroup::Constraint> FieldEnumNames(GridLayoutGroup::Constraint) {
+    using C = GridLayoutGroup::Constraint;
+    static constexpr std::pair<std::string_view, C> names[] = {
+        {"Flexible", C::Flexible}, {"FixedColumnCount", C::FixedColumnCount}, {"FixedRowCount", C::FixedRowCount}};
+    return {names};
+}
+static EnumNames<GridLayoutGroup::Corner> FieldEnumNames(GridLayoutGroup::Corner) {
+    using C = GridLayoutGroup::Corner;
+    static constexpr std::pair<std::string_view, C> names[] = {{"UpperLeft", C::UpperLeft},
+                                                               {"UpperRight", C::UpperRight},
+                                                               {"LowerLeft", C::LowerLeft},
+                                                               {"LowerRight", C::LowerRight}};
+    return {names};
+}
+static EnumNames<ContentSizeFitter::Fit> FieldEnumNames(ContentSizeFitter::Fit) {
+    using F = ContentSizeFitter::Fit;
+    static constexpr std::pair<std::string_view, F> names[] = {
+        {"Unconstrained", F::Unconstrained}, {"Min", F::MinSize}, {"Preferred", F::PreferredSize}};
+    return {names};
+}
+static EnumNames<Slider::Direction> FieldEnumNames(Slider::Direction) {
+    using D = Slider::Direction;
+    static constexpr std::pair<std::string_view, D> names[] = {{"LeftToRight", D::LeftToRight},
+                                                               {"RightToLeft", D::RightToLeft},
+                                                               {"BottomToTop", D::BottomToTop},
+                                                               {"TopToBottom", D::TopToBottom}};
+    return {names};
+}
+static EnumNames<ScrollRect::Movement> FieldEnumNames(ScrollRect::Movement) {
+    using M = ScrollRect::Movement;
+    static constexpr std::pair<std::string_view, M> names[] = {
+        {"Elastic", M::Elastic}, {"Clamped", M::Clamped}, {"Unrestricted", M::Unrestricted}};
+    return {names};
+}
+
 namespace {
 
-void CheckKeys(const JsonReader& r, std::initializer_list<std::string_view> known) {
-    if (!r.json().is_object()) r.FailHere("an object");
-    for (const auto& [key, value] : r.json().items()) {
-        bool ok = false;
-        for (std::string_view k : known) ok = ok || k == key;
-        if (!ok) r.Fail(key, "a known key", "an unknown key");
-    }
-}
-
-template <class E>
-E Enum(const JsonReader& r, std::string_view key, std::initializer_list<std::pair<std::string_view, E>> names, E def) {
-    if (!r.Has(key)) return def;
-    std::string s = r.String(key);
-    for (const auto& [n, v] : names)
-        if (n == s) return v;
-    std::string list;
-    for (const auto& [n, v] : names) list += (list.empty() ? "" : ", ") + std::string(n);
-    r.Fail(key, "one of " + list, "\"" + s + "\"");
-}
-
-Alignment Align(const JsonReader& r, std::string_view key, Alignment def) {
-    return Enum<Alignment>(r, key,
-                           {{"UpperLeft", Alignment::UpperLeft},
-                            {"UpperCenter", Alignment::UpperCenter},
-                            {"UpperRight", Alignment::UpperRight},
-                            {"MiddleLeft", Alignment::MiddleLeft},
-                            {"MiddleCenter", Alignment::MiddleCenter},
-                            {"MiddleRight", Alignment::MiddleRight},
-                            {"LowerLeft", Alignment::LowerLeft},
-                            {"LowerCenter", Alignment::LowerCenter},
-                            {"LowerRight", Alignment::LowerRight}},
-                           def);
-}
+using Section = std::optional<JsonReader>;
 
 // A number for all four sides, or [left, right, top, bottom].
-Padding Pad(const JsonReader& r, std::string_view key) {
-    if (!r.Has(key)) return {};
-    const nlohmann::json& v = r.json().at(std::string(key));
-    if (v.is_number()) {
-        float f = r.Float(key);
+Padding ReadPadding(const JsonReader& v) {
+    if (v.json().is_number()) {
+        const float f = v.AsFloat();
         return {f, f, f, f};
     }
-    auto e = r.Array(key);
-    if (e.size() != 4) r.Fail(key, "a number or [left, right, top, bottom]", JsonReader::Describe(v));
+    if (!v.json().is_array() || v.json().size() != 4) v.FailHere("a number or [left, right, top, bottom]");
+    const std::vector<JsonReader> e = v.Elements();
     return {e[0].AsFloat(), e[1].AsFloat(), e[2].AsFloat(), e[3].AsFloat()};
 }
 
-glm::vec2 NumberOrVec2(const JsonReader& r, std::string_view key, glm::vec2 def) {
-    if (r.Has(key) && r.json().at(std::string(key)).is_number()) return glm::vec2(r.Float(key));
-    return r.Vec2(key, def);
+// What each part of an element description sets, with the builder's defaults:
+// the look of a freshly built element (dark text that taps pass through, ...).
+struct CanvasPart {
+    int sortingOrder = 0;
+    std::optional<glm::vec2> reference;
+    float match = 0.5f;
+    static const Fields<CanvasPart>& AuthoredFields() {
+        static const Fields<CanvasPart> fields = Fields<CanvasPart>()
+                                                     .Add("sortingOrder", &CanvasPart::sortingOrder)
+                                                     .Add("reference", &CanvasPart::reference)
+                                                     .Add("match", &CanvasPart::match, Range(0, 1));
+        return fields;
+    }
+};
+
+struct RectPart {
+    std::optional<AnchorPreset> preset;
+    std::optional<glm::vec2> anchorMin, anchorMax, pivot, position, size;
+    std::optional<Padding> stretch;
+    static const Fields<RectPart>& AuthoredFields() {
+        using R = RectPart;
+        static const Fields<R> fields =
+            Fields<R>()
+                .Add("preset", &R::preset)
+                .Add("anchorMin", &R::anchorMin)
+                .Add("anchorMax", &R::anchorMax)
+                .Add("pivot", &R::pivot)
+                .Add("position", &R::position)
+                .Add("size", &R::size)
+                .Custom("stretch", [](const JsonReader& v, R& r, const FieldContext&) { r.stretch = ReadPadding(v); });
+        return fields;
+    }
+    void ApplyTo(RectTransform& rt) const {
+        if (preset) rt.SetAnchorPreset(*preset);
+        if (anchorMin || anchorMax)
+            rt.SetAnchors(anchorMin.value_or(rt.anchorMin()), anchorMax.value_or(rt.anchorMax()));
+        if (pivot) rt.SetPivot(*pivot);
+        if (stretch) rt.Stretch(*stretch);
+        if (size) rt.SetSizeDelta(*size);
+        if (position) rt.SetAnchoredPosition(*position);
+    }
+};
+
+struct GroupPart {
+    float alpha = 1.0f;
+    bool interactable = true, blocksRaycasts = true, ignoreParentGroups = false;
+    static const Fields<GroupPart>& AuthoredFields() {
+        using G = GroupPart;
+        static const Fields<G> fields = Fields<G>()
+                                            .Add("alpha", &G::alpha, Range(0, 1))
+                                            .Add("interactable", &G::interactable)
+                                            .Add("blocksRaycasts", &G::blocksRaycasts)
+                                            .Add("ignoreParentGroups", &G::ignoreParentGroups);
+        return fields;
+    }
+};
+
+// An outline of `Width` canvas units by default.
+template <int Width>
+struct OutlinePart {
+    float width = static_cast<float>(Width);
+    glm::vec4 color{0.0f, 0.0f, 0.0f, 1.0f};
+    static const Fields<OutlinePart>& AuthoredFields() {
+        static const Fields<OutlinePart> fields =
+            Fields<OutlinePart>().Add("width", &OutlinePart::width, AtLeast(0)).Add("color", &OutlinePart::color);
+        return fields;
+    }
+};
+
+struct ShadowPart {
+    Image::Shadow shadow;
+    static const Fields<ShadowPart>& AuthoredFields() {
+        static const Fields<ShadowPart> fields = Fields<ShadowPart>()
+                                                     .Property(
+                                                         "color", [](const ShadowPart& s) { return s.shadow.color; },
+                                                         [](ShadowPart& s, glm::vec4 c) { s.shadow.color = c; })
+                                                     .Property(
+                                                         "offset", [](const ShadowPart& s) { return s.shadow.offset; },
+                                                         [](ShadowPart& s, glm::vec2 o) { s.shadow.offset = o; })
+                                                     .Property(
+                                                         "blur", [](const ShadowPart& s) { return s.shadow.blur; },
+                                                         [](ShadowPart& s, float b) { s.shadow.blur = b; }, AtLeast(0))
+                                                     .Property(
+                                                         "spread", [](const ShadowPart& s) { return s.shadow.spread; },
+                                                         [](ShadowPart& s, float v) { s.shadow.spread = v; });
+        return fields;
+    }
+};
+
+struct FillPart {
+    FillMethod method = FillMethod::Horizontal;
+    float amount = 1.0f;
+    int origin = 0;
+    bool clockwise = true;
+    static const Fields<FillPart>& AuthoredFields() {
+        using F = FillPart;
+        static const Fields<F> fields = Fields<F>()
+                                            .Add("method", &F::method)
+                                            .Add("amount", &F::amount, Range(0, 1))
+                                            .Add("origin", &F::origin, Range(0, 3))
+                                            .Add("clockwise", &F::clockwise);
+        return fields;
+    }
+};
+
+struct ImagePart {
+    std::optional<glm::vec4> color;
+    float radius = 0.0f;
+    bool raycastTarget = true;
+    std::optional<OutlinePart<4>> outline;
+    std::optional<ShadowPart> shadow;
+    std::optional<FillPart> fill;
+    static const Fields<ImagePart>& AuthoredFields() {
+        using I = ImagePart;
+        static const Fields<I> fields = Fields<I>()
+                                            .Add("color", &I::color)
+                                            .Add("radius", &I::radius, AtLeast(0))
+                                            .Add("raycastTarget", &I::raycastTarget)
+                                            .Add("outline", &I::outline)
+                                            .Add("shadow", &I::shadow)
+                                            .Add("fill", &I::fill);
+        return fields;
+    }
+    void ApplyTo(Image& img) const {
+        if (color) img.SetColor(*color);
+        img.SetCornerRadius(radius);
+        img.SetRaycastTarget(raycastTarget);
+        if (outline) img.SetOutline(outline->width, outline->color);
+        if (shadow) img.SetShadow(shadow->shadow);
+        if (fill) {
+            img.SetFillMethod(fill->method);
+            img.SetFillAmount(fill->amount);
+            img.SetFillOrigin(fill->origin);
+            img.SetFillClockwise(fill->clockwise);
+        }
+    }
+};
+
+struct RawImagePart {
+    glm::vec4 color{1.0f};
+    bool raycastTarget = true;
+    static const Fields<RawImagePart>& AuthoredFields() {
+        static const Fields<RawImagePart> fields = Fields<RawImagePart>()
+                                                       .Add("color", &RawImagePart::color)
+                                                       .Add("raycastTarget", &RawImagePart::raycastTarget);
+        return fields;
+    }
+};
+
+struct TextShadowPart {
+    glm::vec2 offset{3.0f, -3.0f};
+    glm::vec4 color{0.0f, 0.0f, 0.0f, 0.35f};
+    static const Fields<TextShadowPart>& AuthoredFields() {
+        static const Fields<TextShadowPart> fields =
+            Fields<TextShadowPart>().Add("offset", &TextShadowPart::offset).Add("color", &TextShadowPart::color);
+        return fields;
+    }
+};
+
+struct TextPart {
+    std::string text;
+    std::optional<std::string> term;
+    std::vector<std::string> parameters;
+    float size = 48.0f;
+    glm::vec4 color{0.13f, 0.14f, 0.2f, 1.0f};
+    Alignment align = Alignment::MiddleCenter;
+    bool wrap = true;
+    bool bestFit = false;
+    float minSize = 10.0f;
+    std::string font;
+    float lineSpacing = 1.0f;
+    std::optional<OutlinePart<3>> outline;
+    std::optional<TextShadowPart> shadow;
+    // A label lets taps through to what is under it unless told otherwise.
+    bool raycastTarget = false;
+    static const Fields<TextPart>& AuthoredFields() {
+        using T = TextPart;
+        static const Fields<T> fields = Fields<T>()
+                                            .Add("text", &T::text)
+                                            .Add("term", &T::term)
+                                            .Add("parameters", &T::parameters)
+                                            .Add("size", &T::size, Above(0))
+                                            .Add("color", &T::color)
+                                            .Add("align", &T::align)
+                                            .Add("wrap", &T::wrap)
+                                            .Add("bestFit", &T::bestFit)
+                                            .Add("minSize", &T::minSize, Above(0))
+                                            .Add("font", &T::font)
+                                            .Add("lineSpacing", &T::lineSpacing, Above(0))
+                                            .Add("outline", &T::outline)
+                                            .Add("shadow", &T::shadow)
+                                            .Add("raycastTarget", &T::raycastTarget);
+        return fields;
+    }
+    void AddTo(GameObject& o) const {
+        auto* t = o.AddComponent<Text>(text, size);
+        t->SetColor(color);
+        t->SetAlignment(align);
+        t->SetWrap(wrap);
+        t->SetFont(font);
+        t->SetLineSpacing(lineSpacing);
+        t->SetRaycastTarget(raycastTarget);
+        if (bestFit) t->SetBestFit(true, minSize);
+        if (outline) t->SetOutline(outline->width, outline->color);
+        if (shadow) t->SetShadow(shadow->offset, shadow->color);
+        if (term) {
+            auto* lt = o.AddComponent<LocalizedText>();
+            lt->SetParameters(parameters);
+            lt->SetTerm(*term);
+        }
+    }
+};
+
+enum class LayoutType { Horizontal, Vertical, Grid };
+EnumNames<LayoutType> FieldEnumNames(LayoutType) {
+    static constexpr std::pair<std::string_view, LayoutType> names[] = {
+        {"Horizontal", LayoutType::Horizontal}, {"Vertical", LayoutType::Vertical}, {"Grid", LayoutType::Grid}};
+    return {names};
 }
 
-GameObject* Resolve(const JsonReader& r, std::string_view key, GameObject& from) {
-    std::string path = r.String(key);
-    Transform* t = &from.transform();
-    size_t start = 0;
-    while (t && start <= path.size()) {
-        size_t slash = path.find('/', start);
-        std::string_view part =
-            std::string_view(path).substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        t = t->Find(part);
-        if (slash == std::string::npos) break;
-        start = slash + 1;
+struct LayoutPart {
+    LayoutType type = LayoutType::Vertical;
+    Padding padding;
+    glm::vec2 spacing{0.0f};
+    Alignment align = Alignment::UpperLeft;
+    bool controlWidth = false, controlHeight = false, expandWidth = false, expandHeight = false;
+    std::optional<glm::vec2> cellSize;
+    GridLayoutGroup::Constraint constraint = GridLayoutGroup::Constraint::Flexible;
+    int count = 1;
+    GridLayoutGroup::Corner corner = GridLayoutGroup::Corner::UpperLeft;
+    static const Fields<LayoutPart>& AuthoredFields() {
+        using L = LayoutPart;
+        static const Fields<L> fields =
+            Fields<L>()
+                .Add("type", &L::type, Required())
+                .Custom("padding", [](const JsonReader& v, L& l, const FieldContext&) { l.padding = ReadPadding(v); })
+                // One number, or [x, y] for a grid.
+                .Custom("spacing",
+                        [](const JsonReader& v, L& l, const FieldContext&) {
+                            l.spacing = v.json().is_number() || l.type != LayoutType::Grid ? glm::vec2(v.AsFloat())
+                                                                                           : v.AsVec2();
+                        })
+                .Add("align", &L::align)
+                .Add("controlWidth", &L::controlWidth)
+                .Add("controlHeight", &L::controlHeight)
+                .Add("expandWidth", &L::expandWidth)
+                .Add("expandHeight", &L::expandHeight)
+                .Add("cellSize", &L::cellSize)
+                .Add("constraint", &L::constraint)
+                .Add("count", &L::count, AtLeast(1))
+                .Add("corner", &L::corner);
+        return fields;
     }
-    if (!t) r.Fail(key, "the path of a descendant", "\"" + path + "\", which is not there");
-    return &t->gameObject();
+    void AddTo(GameObject& o) const {
+        LayoutGroup* g = nullptr;
+        if (type == LayoutType::Grid) {
+            auto* grid = o.AddComponent<GridLayoutGroup>();
+            if (cellSize) grid->SetCellSize(*cellSize);
+            grid->SetSpacing(spacing);
+            grid->SetConstraint(constraint, count);
+            grid->SetStartCorner(corner);
+            g = grid;
+        } else {
+            LinearLayoutGroup* lin = type == LayoutType::Horizontal
+                                         ? static_cast<LinearLayoutGroup*>(o.AddComponent<HorizontalLayoutGroup>())
+                                         : o.AddComponent<VerticalLayoutGroup>();
+            lin->SetSpacing(spacing.x);
+            lin->SetControlChildSize(controlWidth, controlHeight);
+            lin->SetChildForceExpand(expandWidth, expandHeight);
+            g = lin;
+        }
+        g->SetPadding(padding);
+        g->SetChildAlignment(align);
+    }
+};
+
+struct LayoutElementPart {
+    float minWidth = -1, minHeight = -1, preferredWidth = -1, preferredHeight = -1, flexibleWidth = -1,
+          flexibleHeight = -1;
+    bool ignore = false;
+    static const Fields<LayoutElementPart>& AuthoredFields() {
+        using E = LayoutElementPart;
+        static const Fields<E> fields = Fields<E>()
+                                            .Add("minWidth", &E::minWidth)
+                                            .Add("minHeight", &E::minHeight)
+                                            .Add("preferredWidth", &E::preferredWidth)
+                                            .Add("preferredHeight", &E::preferredHeight)
+                                            .Add("flexibleWidth", &E::flexibleWidth)
+                                            .Add("flexibleHeight", &E::flexibleHeight)
+                                            .Add("ignore", &E::ignore);
+        return fields;
+    }
+};
+
+struct FitPart {
+    ContentSizeFitter::Fit horizontal = ContentSizeFitter::Fit::Unconstrained;
+    ContentSizeFitter::Fit vertical = ContentSizeFitter::Fit::Unconstrained;
+    static const Fields<FitPart>& AuthoredFields() {
+        static const Fields<FitPart> fields =
+            Fields<FitPart>().Add("horizontal", &FitPart::horizontal).Add("vertical", &FitPart::vertical);
+        return fields;
+    }
+};
+
+// The controls are read after the children: the paths they name are below the element.
+struct ButtonPart {
+    bool interactable = true;
+    static const Fields<ButtonPart>& AuthoredFields() {
+        static const Fields<ButtonPart> fields = Fields<ButtonPart>().Add("interactable", &ButtonPart::interactable);
+        return fields;
+    }
+};
+
+struct TogglePart {
+    bool isOn = false;
+    Weak<Graphic> checkmark;
+    bool interactable = true;
+    static const Fields<TogglePart>& AuthoredFields() {
+        static const Fields<TogglePart> fields = Fields<TogglePart>()
+                                                     .Add("isOn", &TogglePart::isOn)
+                                                     .Add("checkmark", &TogglePart::checkmark)
+                                                     .Add("interactable", &TogglePart::interactable);
+        return fields;
+    }
+};
+
+struct SliderPart {
+    float min = 0.0f, max = 1.0f, value = 0.0f;
+    bool wholeNumbers = false, interactable = true;
+    Slider::Direction direction = Slider::Direction::LeftToRight;
+    Weak<RectTransform> fill, handle;
+    static const Fields<SliderPart>& AuthoredFields() {
+        using S = SliderPart;
+        static const Fields<S> fields = Fields<S>()
+                                            .Add("min", &S::min)
+                                            .Add("max", &S::max)
+                                            .Add("value", &S::value)
+                                            .Add("wholeNumbers", &S::wholeNumbers)
+                                            .Add("interactable", &S::interactable)
+                                            .Add("direction", &S::direction)
+                                            .Add("fill", &S::fill)
+                                            .Add("handle", &S::handle)
+                                            .Rule("max", [](const S& s) -> std::optional<std::string> {
+                                                if (s.max > s.min) return std::nullopt;
+                                                return "a number above min (" + FieldDetail::Number(s.min) + ")";
+                                            });
+        return fields;
+    }
+};
+
+struct ScrollPart {
+    Weak<RectTransform> content, viewport;
+    bool horizontal = false, vertical = true;
+    ScrollRect::Movement movement = ScrollRect::Movement::Elastic;
+    float elasticity = 0.1f;
+    bool inertia = true;
+    float deceleration = 0.135f;
+    static const Fields<ScrollPart>& AuthoredFields() {
+        using S = ScrollPart;
+        static const Fields<S> fields = Fields<S>()
+                                            .Add("content", &S::content, Required())
+                                            .Add("viewport", &S::viewport)
+                                            .Add("horizontal", &S::horizontal)
+                                            .Add("vertical", &S::vertical)
+                                            .Add("movement", &S::movement)
+                                            .Add("elasticity", &S::elasticity, AtLeast(0))
+                                            .Add("inertia", &S::inertia)
+                                            .Add("deceleration", &S::deceleration, Range(0, 1));
+        return fields;
+    }
+};
+
+// One element: its object, its parts, its children, its controls.
+struct ElementPart {
+    std::string name = "Element";
+    bool active = true;
+    std::optional<CanvasPart> canvas;
+    std::optional<RectPart> rect;
+    std::optional<GroupPart> group;
+    std::optional<ImagePart> image;
+    std::optional<RawImagePart> rawImage;
+    std::optional<TextPart> text;
+    std::optional<LayoutPart> layout;
+    std::optional<LayoutElementPart> layoutElement;
+    std::optional<FitPart> fit;
+    bool mask = false;
+    bool safeArea = false;
+    std::vector<Section> children;
+    Section button, toggle, slider, scroll;
+    static const Fields<ElementPart>& AuthoredFields() {
+        using E = ElementPart;
+        static const Fields<E> fields =
+            Fields<E>()
+                .Add("name", &E::name, NonEmpty())
+                .Add("active", &E::active)
+                .Add("canvas", &E::canvas)
+                .Add("rect", &E::rect)
+                .Add("group", &E::group)
+                .Add("image", &E::image)
+                .Add("rawImage", &E::rawImage)
+                .Add("text", &E::text)
+                .Add("layout", &E::layout)
+                .Add("layoutElement", &E::layoutElement)
+                .Add("fit", &E::fit)
+                .Add("mask", &E::mask)
+                .Add("safeArea", &E::safeArea)
+                .Add("children", &E::children)
+                .Add("button", &E::button)
+                .Add("toggle", &E::toggle)
+                .Add("slider", &E::slider)
+                .Add("scroll", &E::scroll)
+                .Rule("text", [](const E& e) -> std::optional<std::string> {
+                    if (int(e.image.has_value()) + int(e.text.has_value()) + int(e.rawImage.has_value()) <= 1)
+                        return std::nullopt;
+                    return "at most one of \"image\", \"rawImage\" and \"text\" on one element";
+                });
+        return fields;
+    }
+};
+
+void BuildControls(const ElementPart& e, GameObject& o, const FieldContext& below) {
+    if (e.button) {
+        ButtonPart b;
+        if (ButtonPart::AuthoredFields().Apply(*e.button, b, below))
+            o.AddComponent<Button>()->SetInteractable(b.interactable);
+    }
+    if (e.toggle) {
+        TogglePart t;
+        if (TogglePart::AuthoredFields().Apply(*e.toggle, t, below)) {
+            auto* toggle = o.AddComponent<Toggle>();
+            if (Graphic* mark = t.checkmark.Get()) toggle->SetCheckmark(mark);
+            toggle->SetIsOnWithoutNotify(t.isOn);
+            toggle->SetInteractable(t.interactable);
+        }
+    }
+    if (e.slider) {
+        SliderPart s;
+        if (SliderPart::AuthoredFields().Apply(*e.slider, s, below)) {
+            auto* slider = o.AddComponent<Slider>();
+            slider->SetDirection(s.direction);
+            if (RectTransform* fill = s.fill.Get()) slider->SetFillRect(fill);
+            if (RectTransform* handle = s.handle.Get()) slider->SetHandleRect(handle);
+            slider->SetWholeNumbers(s.wholeNumbers);
+            slider->SetRange(s.min, s.max);
+            slider->SetValueWithoutNotify(s.value);
+            slider->SetInteractable(s.interactable);
+        }
+    }
+    if (e.scroll) {
+        ScrollPart s;
+        if (ScrollPart::AuthoredFields().Apply(*e.scroll, s, below)) {
+            auto* scroll = o.AddComponent<ScrollRect>();
+            scroll->SetContent(s.content.Get());
+            if (RectTransform* viewport = s.viewport.Get()) scroll->SetViewport(viewport);
+            scroll->SetDirections(s.horizontal, s.vertical);
+            scroll->SetMovementType(s.movement);
+            scroll->SetElasticity(s.elasticity);
+            scroll->SetInertia(s.inertia);
+            scroll->SetDecelerationRate(s.deceleration);
+        }
+    }
 }
 
-void ReadRect(const JsonReader& r, RectTransform& rt) {
-    CheckKeys(r, {"preset", "anchorMin", "anchorMax", "pivot", "position", "size", "stretch"});
-    if (r.Has("preset"))
-        rt.SetAnchorPreset(Enum<AnchorPreset>(r, "preset",
-                                              {{"TopLeft", AnchorPreset::TopLeft},
-                                               {"TopCenter", AnchorPreset::TopCenter},
-                                               {"TopRight", AnchorPreset::TopRight},
-                                               {"MiddleLeft", AnchorPreset::MiddleLeft},
-                                               {"Center", AnchorPreset::Center},
-                                               {"MiddleRight", AnchorPreset::MiddleRight},
-                                               {"BottomLeft", AnchorPreset::BottomLeft},
-                                               {"BottomCenter", AnchorPreset::BottomCenter},
-                                               {"BottomRight", AnchorPreset::BottomRight},
-                                               {"TopStretch", AnchorPreset::TopStretch},
-                                               {"MiddleStretch", AnchorPreset::MiddleStretch},
-                                               {"BottomStretch", AnchorPreset::BottomStretch},
-                                               {"StretchLeft", AnchorPreset::StretchLeft},
-                                               {"StretchCenter", AnchorPreset::StretchCenter},
-                                               {"StretchRight", AnchorPreset::StretchRight},
-                                               {"StretchAll", AnchorPreset::StretchAll}},
-                                              AnchorPreset::Center));
-    if (r.Has("anchorMin") || r.Has("anchorMax"))
-        rt.SetAnchors(r.Vec2("anchorMin", rt.anchorMin()), r.Vec2("anchorMax", rt.anchorMax()));
-    if (r.Has("pivot")) rt.SetPivot(r.Vec2("pivot", rt.pivot()));
-    if (r.Has("stretch")) rt.Stretch(Pad(r, "stretch"));
-    if (r.Has("size")) rt.SetSizeDelta(r.Vec2("size", rt.sizeDelta()));
-    if (r.Has("position")) rt.SetAnchoredPosition(r.Vec2("position", rt.anchoredPosition()));
-}
-
-void ReadImage(const JsonReader& r, Image& img) {
-    CheckKeys(r, {"color", "radius", "outline", "shadow", "fill", "raycastTarget"});
-    img.SetColor(r.Color("color", img.color()));
-    img.SetCornerRadius(r.Float("radius", 0.0f));
-    img.SetRaycastTarget(r.Bool("raycastTarget", true));
-    if (auto o = r.OptionalChild("outline")) {
-        CheckKeys(*o, {"width", "color"});
-        img.SetOutline(o->Float("width", 4.0f), o->Color("color", {0, 0, 0, 1}));
-    }
-    if (auto s = r.OptionalChild("shadow")) {
-        CheckKeys(*s, {"color", "offset", "blur", "spread"});
-        Image::Shadow sh;
-        sh.color = s->Color("color", sh.color);
-        sh.offset = s->Vec2("offset", sh.offset);
-        sh.blur = s->Float("blur", sh.blur);
-        sh.spread = s->Float("spread", sh.spread);
-        img.SetShadow(sh);
-    }
-    if (auto f = r.OptionalChild("fill")) {
-        CheckKeys(*f, {"method", "amount", "origin", "clockwise"});
-        img.SetFillMethod(Enum<FillMethod>(*f, "method",
-                                           {{"None", FillMethod::None},
-                                            {"Horizontal", FillMethod::Horizontal},
-                                            {"Vertical", FillMethod::Vertical},
-                                            {"Radial360", FillMethod::Radial360}},
-                                           FillMethod::Horizontal));
-        img.SetFillAmount(f->Float("amount", 1.0f));
-        img.SetFillOrigin(f->Int("origin", 0));
-        img.SetFillClockwise(f->Bool("clockwise", true));
-    }
-}
-
-void ReadText(const JsonReader& r, GameObject& o) {
-    CheckKeys(r, {"text", "term", "parameters", "size", "color", "align", "wrap", "bestFit", "minSize", "font",
-                  "lineSpacing", "outline", "shadow", "raycastTarget"});
-    auto* t = o.AddComponent<Text>(r.String("text", ""), r.Float("size", 48.0f));
-    t->SetColor(r.Color("color", {0.13f, 0.14f, 0.2f, 1.0f}));
-    t->SetAlignment(Align(r, "align", Alignment::MiddleCenter));
-    t->SetWrap(r.Bool("wrap", true));
-    t->SetFont(r.String("font", ""));
-    t->SetLineSpacing(r.Float("lineSpacing", 1.0f));
-    t->SetRaycastTarget(r.Bool("raycastTarget", false));
-    if (r.Bool("bestFit", false)) t->SetBestFit(true, r.Float("minSize", 10.0f));
-    if (auto ol = r.OptionalChild("outline")) {
-        CheckKeys(*ol, {"width", "color"});
-        t->SetOutline(ol->Float("width", 3.0f), ol->Color("color", {0, 0, 0, 1}));
-    }
-    if (auto sh = r.OptionalChild("shadow")) {
-        CheckKeys(*sh, {"offset", "color"});
-        t->SetShadow(sh->Vec2("offset", {3.0f, -3.0f}), sh->Color("color", {0, 0, 0, 0.35f}));
-    }
-    if (r.Has("term")) {
-        auto* lt = o.AddComponent<LocalizedText>();
-        std::vector<std::string> params;
-        if (r.Has("parameters"))
-            for (const JsonReader& p : r.Array("parameters")) params.push_back(p.AsString());
-        lt->SetParameters(std::move(params));
-        lt->SetTerm(r.String("term"));
-    }
-}
-
-void ReadLayout(const JsonReader& r, GameObject& o) {
-    CheckKeys(r, {"type", "padding", "spacing", "align", "controlWidth", "controlHeight", "expandWidth", "expandHeight",
-                  "cellSize", "constraint", "count", "corner"});
-    std::string type = r.String("type");
-    LayoutGroup* g = nullptr;
-    if (type == "Horizontal" || type == "Vertical") {
-        LinearLayoutGroup* lin = type == "Horizontal"
-                                     ? static_cast<LinearLayoutGroup*>(o.AddComponent<HorizontalLayoutGroup>())
-                                     : o.AddComponent<VerticalLayoutGroup>();
-        lin->SetSpacing(r.Float("spacing", 0.0f));
-        lin->SetControlChildSize(r.Bool("controlWidth", false), r.Bool("controlHeight", false));
-        lin->SetChildForceExpand(r.Bool("expandWidth", false), r.Bool("expandHeight", false));
-        g = lin;
-    } else if (type == "Grid") {
-        auto* grid = o.AddComponent<GridLayoutGroup>();
-        grid->SetCellSize(r.Vec2("cellSize", grid->cellSize()));
-        grid->SetSpacing(NumberOrVec2(r, "spacing", glm::vec2(0.0f)));
-        grid->SetConstraint(
-            Enum<GridLayoutGroup::Constraint>(r, "constraint",
-                                              {{"Flexible", GridLayoutGroup::Constraint::Flexible},
-                                               {"FixedColumnCount", GridLayoutGroup::Constraint::FixedColumnCount},
-                                               {"FixedRowCount", GridLayoutGroup::Constraint::FixedRowCount}},
-                                              GridLayoutGroup::Constraint::Flexible),
-            r.Int("count", 1));
-        grid->SetStartCorner(Enum<GridLayoutGroup::Corner>(r, "corner",
-                                                           {{"UpperLeft", GridLayoutGroup::Corner::UpperLeft},
-                                                            {"UpperRight", GridLayoutGroup::Corner::UpperRight},
-                                                            {"LowerLeft", GridLayoutGroup::Corner::LowerLeft},
-                                                            {"LowerRight", GridLayoutGroup::Corner::LowerRight}},
-                                                           GridLayoutGroup::Corner::UpperLeft));
-        g = grid;
-    } else {
-        r.Fail("type", "\"Horizontal\", \"Vertical\" or \"Grid\"", "\"" + type + "\"");
-    }
-    g->SetPadding(Pad(r, "padding"));
-    g->SetChildAlignment(Align(r, "align", Alignment::UpperLeft));
-}
-
-ContentSizeFitter::Fit FitMode(const JsonReader& r, std::string_view key) {
-    return Enum<ContentSizeFitter::Fit>(r, key,
-                                        {{"Unconstrained", ContentSizeFitter::Fit::Unconstrained},
-                                         {"Min", ContentSizeFitter::Fit::MinSize},
-                                         {"Preferred", ContentSizeFitter::Fit::PreferredSize}},
-                                        ContentSizeFitter::Fit::Unconstrained);
-}
-
-// Controls come after the children so their paths can be found.
-void ReadControls(const JsonReader& r, GameObject& o) {
-    if (auto b = r.OptionalChild("button")) {
-        CheckKeys(*b, {"interactable"});
-        o.AddComponent<Button>()->SetInteractable(b->Bool("interactable", true));
-    }
-    if (auto t = r.OptionalChild("toggle")) {
-        CheckKeys(*t, {"isOn", "checkmark", "interactable"});
-        auto* toggle = o.AddComponent<Toggle>();
-        if (t->Has("checkmark")) toggle->SetCheckmark(Resolve(*t, "checkmark", o)->GetComponent<Graphic>());
-        toggle->SetIsOnWithoutNotify(t->Bool("isOn", false));
-        toggle->SetInteractable(t->Bool("interactable", true));
-    }
-    if (auto s = r.OptionalChild("slider")) {
-        CheckKeys(*s, {"min", "max", "value", "wholeNumbers", "interactable", "direction", "fill", "handle"});
-        auto* slider = o.AddComponent<Slider>();
-        slider->SetDirection(Enum<Slider::Direction>(*s, "direction",
-                                                     {{"LeftToRight", Slider::Direction::LeftToRight},
-                                                      {"RightToLeft", Slider::Direction::RightToLeft},
-                                                      {"BottomToTop", Slider::Direction::BottomToTop},
-                                                      {"TopToBottom", Slider::Direction::TopToBottom}},
-                                                     Slider::Direction::LeftToRight));
-        if (s->Has("fill")) slider->SetFillRect(Resolve(*s, "fill", o)->GetComponent<RectTransform>());
-        if (s->Has("handle")) slider->SetHandleRect(Resolve(*s, "handle", o)->GetComponent<RectTransform>());
-        slider->SetWholeNumbers(s->Bool("wholeNumbers", false));
-        slider->SetRange(s->Float("min", 0.0f), s->Float("max", 1.0f));
-        slider->SetValueWithoutNotify(s->Float("value", 0.0f));
-        slider->SetInteractable(s->Bool("interactable", true));
-    }
-    if (auto s = r.OptionalChild("scroll")) {
-        CheckKeys(
-            *s, {"content", "viewport", "horizontal", "vertical", "movement", "elasticity", "inertia", "deceleration"});
-        auto* scroll = o.AddComponent<ScrollRect>();
-        scroll->SetContent(Resolve(*s, "content", o)->GetComponent<RectTransform>());
-        if (s->Has("viewport")) scroll->SetViewport(Resolve(*s, "viewport", o)->GetComponent<RectTransform>());
-        scroll->SetDirections(s->Bool("horizontal", false), s->Bool("vertical", true));
-        scroll->SetMovementType(Enum<ScrollRect::Movement>(*s, "movement",
-                                                           {{"Elastic", ScrollRect::Movement::Elastic},
-                                                            {"Clamped", ScrollRect::Movement::Clamped},
-                                                            {"Unrestricted", ScrollRect::Movement::Unrestricted}},
-                                                           ScrollRect::Movement::Elastic));
-        scroll->SetElasticity(s->Float("elasticity", 0.1f));
-        scroll->SetInertia(s->Bool("inertia", true));
-        scroll->SetDecelerationRate(s->Float("deceleration", 0.135f));
-    }
-}
-
-GameObject* BuildNode(const JsonReader& r, Scene& scene, Transform* parent, GameObject** top) {
-    CheckKeys(r, {"name", "active", "rect", "canvas", "group", "image", "rawImage", "text", "button", "toggle",
-                  "slider", "scroll", "layout", "layoutElement", "fit", "mask", "safeArea", "children"});
-    if ((r.Has("image") + r.Has("text") + r.Has("rawImage")) > 1)
-        r.FailHere("at most one of \"image\", \"rawImage\" and \"text\" on one element");
-    GameObject* o = scene.CreateObject(r.String("name", "Element"), parent);
+// Builds what it can; the caller takes it all away again when `errors` grew.
+GameObject* BuildNode(const JsonReader& r, Scene& scene, Transform* parent, GameObject** top, ContentErrors& errors) {
+    ElementPart e;
+    if (!ElementPart::AuthoredFields().Apply(r, e, errors)) return nullptr;
+    GameObject* o = scene.CreateObject(e.name, parent);
     if (!*top) *top = o;
     // Built switched off so nothing lays out or draws half-made; switched on at the end.
     o->SetActive(false);
     auto* rt = o->AddComponent<RectTransform>();
-    if (auto c = r.OptionalChild("canvas")) {
-        CheckKeys(*c, {"sortingOrder", "reference", "match"});
+    if (e.canvas) {
         auto* canvas = o->AddComponent<Canvas>();
-        canvas->SetSortingOrder(c->Int("sortingOrder", 0));
-        canvas->SetReferenceResolution(c->Vec2("reference", canvas->referenceResolution()));
-        canvas->SetMatchWidthOrHeight(c->Float("match", 0.5f));
+        canvas->SetSortingOrder(e.canvas->sortingOrder);
+        if (e.canvas->reference) canvas->SetReferenceResolution(*e.canvas->reference);
+        canvas->SetMatchWidthOrHeight(e.canvas->match);
     }
-    if (auto rr = r.OptionalChild("rect")) ReadRect(*rr, *rt);
-    if (auto g = r.OptionalChild("group")) {
-        CheckKeys(*g, {"alpha", "interactable", "blocksRaycasts", "ignoreParentGroups"});
-        auto* group = o->AddComponent<CanvasGroup>();
-        group->SetAlpha(g->Float("alpha", 1.0f))
-            .SetInteractable(g->Bool("interactable", true))
-            .SetBlocksRaycasts(g->Bool("blocksRaycasts", true))
-            .SetIgnoreParentGroups(g->Bool("ignoreParentGroups", false));
-    }
-    if (auto i = r.OptionalChild("image")) ReadImage(*i, *o->AddComponent<Image>());
-    if (auto i = r.OptionalChild("rawImage")) {
-        CheckKeys(*i, {"color", "raycastTarget"});
+    if (e.rect) e.rect->ApplyTo(*rt);
+    if (e.group)
+        o->AddComponent<CanvasGroup>()
+            ->SetAlpha(e.group->alpha)
+            .SetInteractable(e.group->interactable)
+            .SetBlocksRaycasts(e.group->blocksRaycasts)
+            .SetIgnoreParentGroups(e.group->ignoreParentGroups);
+    if (e.image) e.image->ApplyTo(*o->AddComponent<Image>());
+    if (e.rawImage) {
         auto* raw = o->AddComponent<RawImage>();
-        raw->SetColor(i->Color("color", {1, 1, 1, 1}));
-        raw->SetRaycastTarget(i->Bool("raycastTarget", true));
+        raw->SetColor(e.rawImage->color);
+        raw->SetRaycastTarget(e.rawImage->raycastTarget);
     }
-    if (auto t = r.OptionalChild("text")) ReadText(*t, *o);
-    if (auto l = r.OptionalChild("layout")) ReadLayout(*l, *o);
-    if (auto e = r.OptionalChild("layoutElement")) {
-        CheckKeys(*e, {"minWidth", "minHeight", "preferredWidth", "preferredHeight", "flexibleWidth", "flexibleHeight",
-                       "ignore"});
-        auto* le = o->AddComponent<LayoutElement>();
-        le->SetMinSize(e->Float("minWidth", -1), e->Float("minHeight", -1));
-        le->SetPreferredSize(e->Float("preferredWidth", -1), e->Float("preferredHeight", -1));
-        le->SetFlexibleSize(e->Float("flexibleWidth", -1), e->Float("flexibleHeight", -1));
-        le->SetIgnoreLayout(e->Bool("ignore", false));
+    if (e.text) e.text->AddTo(*o);
+    if (e.layout) e.layout->AddTo(*o);
+    if (e.layoutElement) {
+        const LayoutElementPart& l = *e.layoutElement;
+        o->AddComponent<LayoutElement>()
+            ->SetMinSize(l.minWidth, l.minHeight)
+            .SetPreferredSize(l.preferredWidth, l.preferredHeight)
+            .SetFlexibleSize(l.flexibleWidth, l.flexibleHeight)
+            .SetIgnoreLayout(l.ignore);
     }
-    if (auto f = r.OptionalChild("fit")) {
-        CheckKeys(*f, {"horizontal", "vertical"});
-        o->AddComponent<ContentSizeFitter>()->SetFit(FitMode(*f, "horizontal"), FitMode(*f, "vertical"));
-    }
-    if (r.Bool("mask", false)) o->AddComponent<RectMask>();
-    if (r.Bool("safeArea", false)) o->AddComponent<SafeAreaFitter>();
-    if (r.Has("children"))
-        for (const JsonReader& child : r.Array("children")) BuildNode(child, scene, &o->transform(), top);
-    ReadControls(r, *o);
-    o->SetActive(r.Bool("active", true));
+    if (e.fit) o->AddComponent<ContentSizeFitter>()->SetFit(e.fit->horizontal, e.fit->vertical);
+    if (e.mask) o->AddComponent<RectMask>();
+    if (e.safeArea) o->AddComponent<SafeAreaFitter>();
+    for (const Section& child : e.children) BuildNode(*child, scene, &o->transform(), top, errors);
+    BuildControls(e, *o, FieldContext{errors, nullptr, o});
+    o->SetActive(e.active);
     return o;
 }
 
 }  // namespace
 
-GameObject* UiBuilder::Build(const JsonReader& description, Scene& scene, Transform* parent) {
+GameObject* UiBuilder::Build(const JsonReader& description, Scene& scene, Transform* parent, ContentErrors& errors) {
     GameObject* made = nullptr;
-    try {
-        return BuildNode(description, scene, parent, &made);
-    } catch (...) {
-        // Take away whatever was made before the fault (children go with it).
-        if (made) {
-            scene.Destroy(made);
-            if (!scene.inFrame()) scene.DestroyPending();
-        }
-        throw;
+    const size_t before = errors.size();
+    GameObject* root = nullptr;
+    errors.Guard(description, [&] { root = BuildNode(description, scene, parent, &made, errors); });
+    if (errors.size() == before) return root;
+    // Take away whatever was made before the fault (children go with it).
+    if (made) {
+        scene.Destroy(made);
+        if (!scene.inFrame()) scene.DestroyPending();
     }
+    return nullptr;
 }
 
-GameObject* UiBuilder::BuildFile(const std::string& relative, Scene& scene, Transform* parent) {
-    try {
-        nlohmann::json j = Content::Load(relative);
-        return Build(JsonReader(j, "content/" + relative), scene, parent);
-    } catch (const ContentError& e) {
-        Log::Error(std::string("UiBuilder: ") + e.what());
-        return nullptr;
-    }
+GameObject* UiBuilder::BuildFile(const std::string& relative, Scene& scene, Transform* parent, ContentErrors& errors) {
+    std::optional<nlohmann::json> j = Content::LoadChecked(relative, errors);
+    return j ? Build(JsonReader(*j, Content::Name(relative)), scene, parent, errors) : nullptr;
 }
 
 void UiBuilder::RegisterTemplate(Scene& scene, const std::string& name, nlohmann::json description,
                                  const std::string& file) {
     auto shared = std::make_shared<const nlohmann::json>(std::move(description));
     scene.RegisterTemplate(name, [shared, file](Scene& s, Transform* parent) -> GameObject* {
-        try {
-            return Build(JsonReader(*shared, file), s, parent);
-        } catch (const ContentError& e) {
-            Log::Error(std::string("UiBuilder: ") + e.what());
-            return nullptr;
-        }
+        ContentErrors errors;
+        GameObject* made = Build(JsonReader(*shared, file), s, parent, errors);
+        for (const std::string& line : errors.lines()) Log::Error("UiBuilder: " + line);
+        return made;
     });
 }
 

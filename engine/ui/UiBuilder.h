@@ -9,6 +9,7 @@ namespace Engine {
 
 class Button;
 class Canvas;
+class ContentErrors;
 class GameObject;
 class Image;
 class JsonReader;
@@ -60,12 +61,13 @@ public:
     // (a vertical or horizontal list).
     static ScrollRect* CreateScrollView(Transform& parent, std::string name, bool vertical = true);
 
-    // Builds a description; throws ContentError (naming the file and the path
-    // inside it) and leaves nothing behind when it is malformed.
-    static GameObject* Build(const JsonReader& description, Scene& scene, Transform* parent = nullptr);
-    // content/<relative>; a missing or malformed file is logged and gives null.
-    static GameObject* BuildFile(const std::string& relative, Scene& scene, Transform* parent = nullptr);
-    // Makes the description a scene template: scene.Instantiate(name, parent).
+    // Builds a description. A malformed one leaves nothing behind and gives
+    // null, each problem a line in `errors` naming the file and the path.
+    static GameObject* Build(const JsonReader& description, Scene& scene, Transform* parent, ContentErrors& errors);
+    // content/<relative>, as Build (a missing file is a line too).
+    static GameObject* BuildFile(const std::string& relative, Scene& scene, Transform* parent, ContentErrors& errors);
+    // Makes the description a scene template: scene.Instantiate(name, parent);
+    // an instance that cannot be built logs its lines and gives null.
     static void RegisterTemplate(Scene& scene, const std::string& name, nlohmann::json description,
                                  const std::string& file = "<template>");
 };

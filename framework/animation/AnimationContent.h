@@ -1,14 +1,17 @@
 #pragma once
-#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/core/Curve.h"
 #include "framework/animation/ZentrovaAnimationWrapper.h"
 
 namespace Engine {
+class ContentErrors;
 class GameObject;
 class JsonReader;
+template <class T>
+class Fields;
 }  // namespace Engine
 
 namespace Zentrova::Framework {
@@ -20,18 +23,21 @@ namespace Zentrova::Framework {
 // loopWithDelay, duration, delay, curve (a name from the curve set or a curve),
 // curveOffset, startOnEnable, relative, position, rotation, scale (a number or three),
 // uiPosition, uiStart, uiEnd, startPos, endPos, targetOffset, color, alpha,
-// applyToChildren, materialProperty, materialId. A misspelt key or value fails with
-// the file and path.
+// applyToChildren, materialProperty, materialId. A misspelt key or value is an error
+// naming the file and path.
 class AnimationContent {
 public:
     using CurveSet = std::map<std::string, Engine::Curve, std::less<>>;
 
     AnimationContent() = delete;
 
-    // Reads {"name": curve, ...}.
-    static CurveSet ReadCurves(const Engine::JsonReader& r);
-    // The entry, animating `object`.
-    static WrapperPtr ReadEntry(const Engine::JsonReader& r, const CurveSet& curves, Engine::GameObject* object);
+    static const Engine::Fields<ZentrovaAnimationWrapper>& EntryFields();
+    // Reads {"name": curve, ...}. A curve that is wrong (its lines in `errors`)
+    // keeps its name with an empty curve, so the entries naming it still read.
+    static CurveSet ReadCurves(const Engine::JsonReader& r, Engine::ContentErrors& errors);
+    // The entry, animating `object`; null when it is wrong (its lines in `errors`).
+    static WrapperPtr ReadEntry(const Engine::JsonReader& r, const CurveSet& curves, Engine::GameObject* object,
+                                Engine::ContentErrors& errors);
 };
 
 }  // namespace Zentrova::Framework

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/core/EnumNames.h"
+
 namespace Zentrova::Framework {
 
 // The modes of one animation entry. Values are stored in content, so they are fixed.
@@ -53,5 +55,15 @@ std::optional<AnimationMaterialType> ParseAnimationMaterialType(std::string_view
 std::optional<ToOrFrom> ParseToOrFrom(std::string_view text);
 std::optional<LoopType> ParseLoopType(std::string_view text);
 std::optional<MaterialColorName> ParseMaterialColorName(std::string_view text);
+
+// The same names, for the field loader.
+Engine::EnumNames<AnimationType> FieldEnumNames(AnimationType);
+Engine::EnumNames<AnimationPositionType> FieldEnumNames(AnimationPositionType);
+Engine::EnumNames<AnimationColorType> FieldEnumNames(AnimationColorType);
+Engine::EnumNames<AnimationColorShiftType> FieldEnumNames(AnimationColorShiftType);
+Engine::EnumNames<AnimationMaterialType> FieldEnumNames(AnimationMaterialType);
+Engine::EnumNames<ToOrFrom> FieldEnumNames(ToOrFrom);
+Engine::EnumNames<LoopType> FieldEnumNames(LoopType);
+Engine::EnumNames<MaterialColorName> FieldEnumNames(MaterialColorName);
 
 }  // namespace Zentrova::Framework

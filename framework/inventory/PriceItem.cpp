@@ -4,7 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
-#include "engine/core/Log.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/Fields.h"
 
 namespace Zentrova::Framework::Inventory::Price {
 
@@ -19,38 +20,41 @@ bool PriceItem::Has(std::string_view identifier) const {
                        [&](const PriceObject& p) { return p.id == identifier; });
 }
 
-std::shared_ptr<PriceItem> PriceItem::FromJson(const Engine::JsonReader& r) {
+const Engine::Fields<PriceObject>& PriceObject::AuthoredFields() {
+    static const Engine::Fields<PriceObject> fields =
+        Engine::Fields<PriceObject>()
+            .Add("id", &PriceObject::id, Engine::Required(), Engine::NonEmpty())
+            .Add("price", &PriceObject::price, Engine::Required(), Engine::AtLeast(0));
+    return fields;
+}
+
+const Engine::Fields<PriceItem>& PriceItem::AuthoredFields() {
+    static const Engine::Fields<PriceItem> fields =
+        Engine::Fields<PriceItem>()
+            .Add("CollectionName", &PriceItem::CollectionName, Engine::Required())
+            .Add("PriceCollection", &PriceItem::PriceCollection, Engine::Required());
+    return fields;
+}
+
+std::shared_ptr<PriceItem> PriceItem::FromJson(const Engine::JsonReader& r, Engine::ContentErrors& errors) {
     auto item = std::make_shared<PriceItem>();
-    item->CollectionName = r.String("CollectionName");
-    for (const Engine::JsonReader& e : r.Array("PriceCollection")) {
-        PriceObject p;
-        p.id = e.String("id");
-        p.price = e.Int("price");
-        if (p.id.empty()) e.Fail("id", "a price identifier", "an empty text");
-        if (p.price < 0) e.Fail("price", "a price of 0 or more", std::to_string(p.price));
-        item->PriceCollection.push_back(std::move(p));
-    }
+    if (!AuthoredFields().Apply(r, *item, errors)) return nullptr;
     return item;
 }
 
-std::shared_ptr<PriceItem> PriceItem::Load(const std::string& relative) {
-    nlohmann::json j = Engine::Content::Load(relative);
-    return FromJson(Engine::JsonReader(j, "content/" + relative));
+std::shared_ptr<PriceItem> PriceItem::Load(const std::string& relative, Engine::ContentErrors& errors) {
+    std::optional<nlohmann::json> j = Engine::Content::LoadChecked(relative, errors);
+    return j ? FromJson(Engine::JsonReader(*j, Engine::Content::Name(relative)), errors) : nullptr;
 }
 
-std::vector<std::shared_ptr<PriceItem>> PriceItem::LoadAll() {
+std::vector<std::shared_ptr<PriceItem>> PriceItem::LoadAll(Engine::ContentErrors& errors) {
     std::vector<std::string> files;
     for (const std::string& f : Engine::Content::AllFiles())
         if (f.rfind("prices/", 0) == 0) files.push_back(f);
     std::sort(files.begin(), files.end());
     std::vector<std::shared_ptr<PriceItem>> out;
-    for (const std::string& f : files) {
-        try {
-            out.push_back(Load(f));
-        } catch (const Engine::ContentError& e) {
-            Engine::Log::Error(e.what());
-        }
-    }
+    for (const std::string& f : files)
+        if (auto item = Load(f, errors)) out.push_back(std::move(item));
     return out;
 }
 

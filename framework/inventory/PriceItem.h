@@ -6,14 +6,19 @@
 #include <vector>
 
 namespace Engine {
+class ContentErrors;
 class JsonReader;
-}
+template <class T>
+class Fields;
+}  // namespace Engine
 
 namespace Zentrova::Framework::Inventory::Price {
 
 struct PriceObject {
     std::string id;
     int32_t price = 0;
+
+    static const Engine::Fields<PriceObject>& AuthoredFields();
 };
 
 // An authored price list (content/prices/*.json):
@@ -28,11 +33,12 @@ public:
     // Whether an entry has that id.
     bool Has(std::string_view identifier) const;
 
-    // Throws Engine::ContentError naming the file and path of what is wrong.
-    static std::shared_ptr<PriceItem> FromJson(const Engine::JsonReader& reader);
-    static std::shared_ptr<PriceItem> Load(const std::string& relative);
-    // Every file under content/prices/, in name order; a broken file is logged and left out.
-    static std::vector<std::shared_ptr<PriceItem>> LoadAll();
+    static const Engine::Fields<PriceItem>& AuthoredFields();
+    // Null when the list is wrong; each problem is a line in `errors` naming the file and path.
+    static std::shared_ptr<PriceItem> FromJson(const Engine::JsonReader& reader, Engine::ContentErrors& errors);
+    static std::shared_ptr<PriceItem> Load(const std::string& relative, Engine::ContentErrors& errors);
+    // Every file under content/prices/, in name order; a broken file is left out.
+    static std::vector<std::shared_ptr<PriceItem>> LoadAll(Engine::ContentErrors& errors);
 };
 
 }  // namespace Zentrova::Framework::Inventory::Price

@@ -1,5 +1,7 @@
 #include "framework/menu/EditorLocalizationHelper.h"
 
+#include "engine/core/ContentErrors.h"
+#include "engine/core/Log.h"
 #include "engine/localization/Localization.h"
 
 namespace Zentrova::Framework {
@@ -7,7 +9,11 @@ namespace Zentrova::Framework {
 Engine::Localization& EditorLocalizationHelper::GetLanguageSource() {
     Engine::Localization& source = Engine::Localization::Main();
     // An empty source gathers the game's term files first.
-    if (source.terms().empty()) source.LoadFolder("localization");
+    if (source.terms().empty()) {
+        Engine::ContentErrors errors;
+        source.LoadFolder("localization", errors);
+        for (const std::string& line : errors.lines()) Engine::Log::Error(line);
+    }
     return source;
 }
 

@@ -1,5 +1,6 @@
 #include "framework/menu/MenuFront.h"
 
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
@@ -72,6 +73,15 @@ void MenuFront::Reload() {
     if (Engine::Text* t = scoreBest.Get()) t->SetText(std::to_string(best));
     for (ReloadReceiver* receiver : gameObject().GetComponentsInChildren<ReloadReceiver>(true))
         receiver->OnReloadEvent();
+}
+
+const Engine::Fields<MenuFront>& MenuFront::AuthoredFields() {
+    static const Engine::Fields<MenuFront> fields = Engine::Fields<MenuFront>()
+                                                        .Add("ScoreName", &MenuFront::ScoreName)
+                                                        .Add("ScoreBestName", &MenuFront::ScoreBestName)
+                                                        .Add("scoreCurrent", &MenuFront::scoreCurrent)
+                                                        .Add("scoreBest", &MenuFront::scoreBest);
+    return fields;
 }
 
 }  // namespace Zentrova::Framework::Menu

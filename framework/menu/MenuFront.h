@@ -5,8 +5,10 @@
 #include "framework/menu/MenuScreenBase.h"
 
 namespace Engine {
+template <class T>
+class Fields;
 class Text;
-}
+}  // namespace Engine
 
 namespace Zentrova::Framework::Menu {
 
@@ -14,6 +16,8 @@ namespace Zentrova::Framework::Menu {
 // statistics. It opens itself one second after the scene starts.
 class MenuFront : public MenuScreenBase {
 public:
+    // Its authored fields; references are paths below the screen.
+    static const Engine::Fields<MenuFront>& AuthoredFields();
     std::string ScoreName = "Score";
     std::string ScoreBestName = "TopScore";
     Engine::Weak<Engine::Text> scoreCurrent;

@@ -1,5 +1,6 @@
 #include "framework/menu/MenuHighScore.h"
 
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/localization/Localization.h"
@@ -108,6 +109,17 @@ void MenuHighScore::PlayAnimationReverse() {
 
 void MenuHighScore::ShareHighScore() {
     Invoke("OpenShareBox", delayShareBox, [this] { OpenShareBox(); });
+}
+
+const Engine::Fields<MenuHighScore>& MenuHighScore::AuthoredFields() {
+    using M = MenuHighScore;
+    static const Engine::Fields<M> fields = Engine::Fields<M>()
+                                                .Add("highScoreValueText", &M::highScoreValueText)
+                                                .Add("highScoreText", &M::highScoreText)
+                                                .Add("newHighScoreTerm", &M::newHighScoreTerm)
+                                                .Add("delayShareBox", &M::delayShareBox, Engine::AtLeast(0))
+                                                .Add("bestScoreStatName", &M::bestScoreStatName);
+    return fields;
 }
 
 }  // namespace Zentrova::Framework::Menu

@@ -10,6 +10,8 @@
 #include "framework/menu/MenuScreenBase.h"
 
 namespace Engine {
+template <class T>
+class Fields;
 class RawImage;
 class Text;
 }  // namespace Engine
@@ -28,6 +30,8 @@ namespace Zentrova::Framework::Menu {
 // record.
 class MenuHighScore : public MenuScreenBase {
 public:
+    // Its authored fields; references are paths below the screen.
+    static const Engine::Fields<MenuHighScore>& AuthoredFields();
     static constexpr int kChainPriority = Events::GameEndChain::HighScoreScreen;
 
     Engine::Weak<Engine::Text> highScoreValueText;

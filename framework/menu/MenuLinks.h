@@ -1,16 +1,20 @@
 #pragma once
-#include <functional>
 #include <string>
 
 namespace Zentrova::Framework::Menu {
 
-// How menus reach the platform's web pages and store page. The program plugs its
-// openers in; without them a request is logged and nothing opens.
+// The app's page in the store, as the game configures it (a service of the scene).
+class IStorePage {
+public:
+    virtual ~IStorePage() = default;
+    virtual void OpenStorePage() = 0;
+};
+
+// How menus reach web pages and the store page: pages through the platform's browser,
+// the store page through the scene's IStorePage. Without either, a request is logged and
+// nothing opens.
 class MenuLinks {
 public:
-    static inline std::function<void(const std::string& url)> openUrl;
-    static inline std::function<void()> openStorePage;
-
     static void OpenUrl(const std::string& url);
     static void OpenStorePage();
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include "engine/core/Fields.h"
+#include "framework/animation/ZentrovaAnimation.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -213,6 +215,19 @@ std::string MenuScreenBase::ClassName() const {
     std::string full = Utility::ReadableTypeName(typeid(*this));
     const size_t cut = full.rfind("::");
     return cut == std::string::npos ? full : full.substr(cut + 2);
+}
+
+const Engine::Fields<MenuScreenBase>& MenuScreenBase::AuthoredFields() {
+    using M = MenuScreenBase;
+    static const Engine::Fields<M> fields = Engine::Fields<M>()
+                                                .Add("inAnimations", &M::inAnimations)
+                                                .Add("outAnimations", &M::outAnimations)
+                                                .Add("inAnimationName", &M::inAnimationName)
+                                                .Add("outAnimationName", &M::outAnimationName)
+                                                .Add("hasDifferentMoveOut", &M::hasDifferentMoveOut)
+                                                .Add("removeDelays", &M::removeDelays)
+                                                .Add("includedInBreadcrumbs", &M::includedInBreadcrumbs);
+    return fields;
 }
 
 }  // namespace Zentrova::Framework::Menu

@@ -8,6 +8,8 @@
 #include "framework/animation/ZentrovaAnimationWrapper.h"
 
 namespace Engine {
+template <class T>
+class Fields;
 class CanvasGroup;
 class GameObject;
 class Time;
@@ -32,6 +34,8 @@ namespace Zentrova::Framework::Menu {
 // clock; the animations themselves on the frame clock.
 class MenuScreenBase : public Engine::Component {
 public:
+    // Its authored fields; references are paths below the screen.
+    static const Engine::Fields<MenuScreenBase>& AuthoredFields();
     std::vector<Engine::Weak<ZentrovaAnimation>> inAnimations;
     std::vector<Engine::Weak<ZentrovaAnimation>> outAnimations;
     std::string inAnimationName;

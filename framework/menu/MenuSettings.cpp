@@ -1,7 +1,11 @@
 #include "framework/menu/MenuSettings.h"
 
+#include <algorithm>
+
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/storage/Settings.h"
 #include "engine/storage/Storage.h"
 #include "engine/ui/Toggle.h"
@@ -20,6 +24,20 @@ void MenuSettings::Start() {
     DoStart();
     Bind(SFX_toggle, SFX_mixerGroupSettings, sfxGroupName);
     Bind(Music_toggle, Music_mixerGroupSettings, musicGroupName);
+    for (const auto& [path, key] : storedSwitchPaths) {
+        Engine::Transform* t = &transform();
+        for (size_t start = 0; t && start <= path.size();) {
+            const size_t end = std::min(path.find('/', start), path.size());
+            t = t->Find(std::string_view(path).substr(start, end - start));
+            start = end + 1;
+        }
+        Engine::Toggle* toggle = t ? t->gameObject().GetComponent<Engine::Toggle>() : nullptr;
+        if (!toggle) {
+            Engine::Log::Warning("MenuSettings: no switch at \"" + path + "\" for \"" + key + "\"");
+            continue;
+        }
+        storedSwitches.push_back({toggle, key});
+    }
     for (const StoredSwitch& entry : storedSwitches) BindStored(entry);
 }
 
@@ -81,6 +99,21 @@ Engine::Routine MenuSettings::FollowUsSequence() {
 
 void MenuSettings::OnApplicationPause(bool paused) {
     if (paused) hasLeftApp = true;
+}
+
+const Engine::Fields<MenuSettings>& MenuSettings::AuthoredFields() {
+    using M = MenuSettings;
+    static const Engine::Fields<M> fields = Engine::Fields<M>()
+                                                .Add("SFX_toggle", &M::SFX_toggle)
+                                                .Add("Music_toggle", &M::Music_toggle)
+                                                .Add("TwitterURL", &M::TwitterURL)
+                                                .Add("TwitterPage", &M::TwitterPage)
+                                                .Add("FacebookURL", &M::FacebookURL)
+                                                .Add("FacebookPage", &M::FacebookPage)
+                                                .Add("sfxGroupName", &M::sfxGroupName)
+                                                .Add("musicGroupName", &M::musicGroupName)
+                                                .Add("storedSwitches", &M::storedSwitchPaths);
+    return fields;
 }
 
 }  // namespace Zentrova::Framework::Menu

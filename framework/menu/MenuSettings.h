@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -7,8 +8,10 @@
 #include "framework/menu/MenuScreenBase.h"
 
 namespace Engine {
+template <class T>
+class Fields;
 class Toggle;
-}
+}  // namespace Engine
 namespace Zentrova::Framework {
 class AudioMixerGroupSettings;
 }
@@ -21,6 +24,8 @@ namespace Zentrova::Framework::Menu {
 // pages.
 class MenuSettings : public MenuScreenBase {
 public:
+    // Its authored fields; references are paths below the screen.
+    static const Engine::Fields<MenuSettings>& AuthoredFields();
     Engine::Weak<AudioMixerGroupSettings> SFX_mixerGroupSettings;
     Engine::Weak<AudioMixerGroupSettings> Music_mixerGroupSettings;
     Engine::Weak<Engine::Toggle> SFX_toggle;
@@ -38,6 +43,9 @@ public:
         std::string key;
     };
     std::vector<StoredSwitch> storedSwitches;
+    // As content names them: a switch's path below the screen, and its key. Joined to
+    // storedSwitches when the screen starts.
+    std::vector<std::pair<std::string, std::string>> storedSwitchPaths;
 
     void RateUs();
     void LikeUs();

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/Content.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SafeMath.h"
@@ -95,25 +96,38 @@ void Reward::GrantReward() const {
     kind->GrantReward(*this);
 }
 
-Reward Reward::FromJson(const Engine::JsonReader& r) {
+const Engine::Fields<Reward>& Reward::AuthoredFields() {
+    static const Engine::Fields<Reward> fields =
+        Engine::Fields<Reward>()
+            .Add("name", &Reward::name, Engine::Required())
+            .Custom(
+                "rewardType",
+                [](const Engine::JsonReader& v, Reward& r, const Engine::FieldContext&) {
+                    r.rewardType.rewardType = v.AsString();
+                    if (r.rewardType.rewardType.empty()) v.FailHere("the name of a reward kind");
+                },
+                "the name of a reward kind")
+            .Custom("rewardInt", [](const Engine::JsonReader& v, Reward& r,
+                                    const Engine::FieldContext&) { r.rewardType.rewardInt = v.AsInt(); })
+            .Add("rewardTerm", &Reward::rewardTerm)
+            .Add("isFixed", &Reward::isFixed)
+            .Add("isOrdered", &Reward::isOrdered)
+            .Add("intValue", &Reward::intValue)
+            .Add("minValue", &Reward::minValue)
+            .Add("maxValue", &Reward::maxValue)
+            .Add("roundTo", &Reward::roundTo, Engine::AtLeast(0))
+            .Add("boolValue", &Reward::boolValue)
+            .Add("intListValue", &Reward::intListValue)
+            .Rule("maxValue", [](const Reward& r) -> std::optional<std::string> {
+                if (r.isFixed || r.maxValue >= r.minValue) return std::nullopt;
+                return "at least minValue (" + std::to_string(r.minValue) + ")";
+            });
+    return fields;
+}
+
+std::optional<Reward> Reward::FromJson(const Engine::JsonReader& r, Engine::ContentErrors& errors) {
     Reward out;
-    out.name = r.String("name");
-    out.rewardType.rewardType = r.String("rewardType");
-    if (out.rewardType.rewardType.empty()) r.Fail("rewardType", "the name of a reward kind", "an empty text");
-    out.rewardType.rewardInt = r.Int("rewardInt", 0);
-    out.rewardTerm = r.String("rewardTerm", "");
-    out.isFixed = r.Bool("isFixed", true);
-    out.isOrdered = r.Bool("isOrdered", false);
-    out.intValue = r.Int("intValue", 0);
-    out.minValue = r.Int("minValue", 0);
-    out.maxValue = r.Int("maxValue", 0);
-    out.roundTo = r.Int("roundTo", 0);
-    out.boolValue = r.Bool("boolValue", false);
-    if (r.Has("intListValue"))
-        for (const Engine::JsonReader& e : r.Array("intListValue")) out.intListValue.push_back(e.AsInt());
-    if (!out.isFixed && out.maxValue < out.minValue)
-        r.Fail("maxValue", "at least minValue (" + std::to_string(out.minValue) + ")", std::to_string(out.maxValue));
-    if (out.roundTo < 0) r.Fail("roundTo", "a step of 0 or more", std::to_string(out.roundTo));
+    if (!AuthoredFields().Apply(r, out, errors)) return std::nullopt;
     // The kind's flags decide how the value is shown. A kind that a later module
     // registers is not known yet: call SetFlags() on the record once it is.
     out.rewardType.SetFlags();

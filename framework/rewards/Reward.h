@@ -8,8 +8,11 @@
 #include "framework/rewards/RewardType.h"
 
 namespace Engine {
+class ContentErrors;
 class JsonReader;
-}
+template <class T>
+class Fields;
+}  // namespace Engine
 
 namespace Zentrova::Framework::Rewards {
 
@@ -54,8 +57,10 @@ public:
     // Notifies "RewardTotal" + kind with (intValue, RewardCode), then lets the kind act.
     void GrantReward() const;
 
-    // Throws Engine::ContentError naming the file and path of what is wrong.
-    static Reward FromJson(const Engine::JsonReader& reader);
+    static const Engine::Fields<Reward>& AuthoredFields();
+    // Nothing when the reward is wrong; each problem is a line in `errors` naming the
+    // file and path. The kind's flags are copied in (SetFlags).
+    static std::optional<Reward> FromJson(const Engine::JsonReader& reader, Engine::ContentErrors& errors);
 };
 
 }  // namespace Zentrova::Framework::Rewards

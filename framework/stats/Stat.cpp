@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/SafeMath.h"
 #include "framework/events/GameEventArgs.h"
@@ -203,6 +204,59 @@ bool Stat::IsExpired() {
     Saving::SaveManager::Delete(statName + "ValuesType");
     value.SetType(variableType == StatValueType::Undefined ? StatValueType::Int : variableType);
     return true;
+}
+
+namespace {
+
+// {"type": "Int", "value": 5}: the value read as its type says.
+void ReadTestValue(const Engine::JsonReader& r, Stat& stat, const Engine::FieldContext& ctx) {
+    for (const auto& [key, value] : r.Members())
+        if (key != "type" && key != "value") r.Fail(key, "one of the fields type, value", "an unknown key");
+    StatValueType type = StatValueType::Undefined;
+    Engine::FieldValue<StatValueType>::Read(r.At("type"), type, ctx);
+    StatValue out;
+    if (r.Has("value")) {
+        const Engine::JsonReader v = r.At("value");
+        switch (type) {
+            case StatValueType::Int:
+                out = StatValue(v.AsInt());
+                break;
+            case StatValueType::Float:
+                out = StatValue(v.AsFloat());
+                break;
+            case StatValueType::Double:
+                out = StatValue(v.AsDouble());
+                break;
+            case StatValueType::Bool:
+                out = StatValue(v.AsBool());
+                break;
+            case StatValueType::String:
+                out = StatValue(v.AsString());
+                break;
+            default:
+                break;
+        }
+    }
+    stat.testValue = out;
+}
+
+}  // namespace
+
+const Engine::Fields<Stat>& Stat::AuthoredFields() {
+    using Engine::NonEmpty;
+    using Engine::Required;
+    static const Engine::Fields<Stat> fields =
+        Engine::Fields<Stat>()
+            .Add("statName", &Stat::statName, Required(), NonEmpty())
+            .Add("statEvent", &Stat::statEvent, Required(), NonEmpty())
+            .Add("statType", &Stat::statType, Required())
+            .Add("variableType", &Stat::variableType, Required())
+            .Add("statResetPeriod", &Stat::statResetPeriod)
+            .Add("statEventIndex", &Stat::statEventIndex)
+            .Custom("testValue", [](const Engine::JsonReader& v, Stat& s, const Engine::FieldContext& ctx) {
+                ReadTestValue(v, s, ctx);
+            });
+    return fields;
 }
 
 }  // namespace Zentrova::Framework::Stats

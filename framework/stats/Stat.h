@@ -8,6 +8,11 @@
 #include "framework/stats/StatType.h"
 #include "framework/stats/StatValue.h"
 
+namespace Engine {
+template <class T>
+class Fields;
+}
+
 namespace Zentrova::Framework::Events {
 class GameEventArgs;
 }
@@ -35,6 +40,10 @@ public:
     StatValueType variableType = StatValueType::Int;
     StatResetPeriod statResetPeriod = StatResetPeriod::Never;
     StatValue testValue;
+
+    // {"statName", "statEvent", "statType", "variableType", "statResetPeriod",
+    //  "statEventIndex", "testValue": {"type": "Int", "value": 5}}; types by name.
+    static const Engine::Fields<Stat>& AuthoredFields();
 
     // Runtime.
     std::optional<Engine::DateTime> statDate;

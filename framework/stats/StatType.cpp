@@ -40,4 +40,19 @@ std::optional<StatResetPeriod> ParseStatResetPeriod(std::string_view name) {
     return std::nullopt;
 }
 
+Engine::EnumNames<StatType> FieldEnumNames(StatType) {
+    static constexpr std::pair<std::string_view, StatType> names[] = {{"Average", StatType::Average},
+                                                                      {"AverageTop", StatType::AverageTop},
+                                                                      {"Current", StatType::Current},
+                                                                      {"Top", StatType::Top},
+                                                                      {"Total", StatType::Total}};
+    return {names};
+}
+
+Engine::EnumNames<StatResetPeriod> FieldEnumNames(StatResetPeriod) {
+    static constexpr std::pair<std::string_view, StatResetPeriod> names[] = {{"Never", StatResetPeriod::Never},
+                                                                             {"Daily", StatResetPeriod::Daily}};
+    return {names};
+}
+
 }  // namespace Zentrova::Framework::Stats

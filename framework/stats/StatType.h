@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/EnumNames.h"
+
 namespace Zentrova::Framework::Stats {
 
 // How a statistic absorbs the inputs of its event.
@@ -16,5 +18,7 @@ std::string StatResetPeriodName(StatResetPeriod period);
 // The enumerator named exactly so ("Total", "Daily"); none for anything else.
 std::optional<StatType> ParseStatType(std::string_view name);
 std::optional<StatResetPeriod> ParseStatResetPeriod(std::string_view name);
+Engine::EnumNames<StatType> FieldEnumNames(StatType);
+Engine::EnumNames<StatResetPeriod> FieldEnumNames(StatResetPeriod);
 
 }  // namespace Zentrova::Framework::Stats

@@ -107,6 +107,14 @@ std::string StatValue::TypeName(StatValueType t) {
     return "type " + std::to_string(static_cast<int>(t));
 }
 
+Engine::EnumNames<StatValueType> FieldEnumNames(StatValueType) {
+    using T = StatValueType;
+    static constexpr std::pair<std::string_view, T> names[] = {{"Undefined", T::Undefined}, {"Int", T::Int},
+                                                               {"Float", T::Float},         {"Double", T::Double},
+                                                               {"Bool", T::Bool},           {"String", T::String}};
+    return {names};
+}
+
 void StatValue::Mismatch(std::string_view wanted) const {
     throw StatValueTypeError("StatValue: cannot read a " + TypeName(type) + " value as " + std::string(wanted));
 }

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/EnumNames.h"
+
 namespace Zentrova::Framework::Stats {
 
 // A read of a StatValue as a type it cannot give (a text as a number, a double as an
@@ -91,6 +93,7 @@ private:
 };
 
 using StatValueType = StatValue::StatValueType;
+Engine::EnumNames<StatValueType> FieldEnumNames(StatValueType);
 
 // Undefined + y = y and x + Undefined = x; two Int, Float or Double values add in their
 // type; anything else (Bool, String, two different types) gives Undefined. Int results

@@ -3,48 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/Fields.h"
 #include "framework/saving/SaveManager.h"
 #include "framework/utility/TimeUtility.h"
 
 namespace Zentrova::Framework::Stats {
-
-namespace {
-
-StatValueType ReadValueType(const Engine::JsonReader& r, std::string_view key) {
-    const std::string name = r.String(key);
-    for (StatValueType t : {StatValueType::Undefined, StatValueType::Int, StatValueType::Float, StatValueType::Double,
-                            StatValueType::Bool, StatValueType::String})
-        if (StatValue::TypeName(t) == name) return t;
-    r.Fail(key, "one of Undefined, Int, Float, Double, Bool, String", "\"" + name + "\"");
-}
-
-StatValue ReadTestValue(const Engine::JsonReader& r) {
-    const StatValueType type = ReadValueType(r, "type");
-    if (!r.Has("value")) return StatValue();
-    StatValue out;
-    switch (type) {
-        case StatValueType::Int:
-            out = StatValue(r.Int("value"));
-            break;
-        case StatValueType::Float:
-            out = StatValue(r.Float("value"));
-            break;
-        case StatValueType::Double:
-            out = StatValue(r.Double("value", 0.0));
-            break;
-        case StatValueType::Bool:
-            out = StatValue(r.Bool("value"));
-            break;
-        case StatValueType::String:
-            out = StatValue(r.String("value"));
-            break;
-        default:
-            break;
-    }
-    return out;
-}
-
-}  // namespace
 
 Stat* StatsData::GetStat(std::string_view statName) const {
     for (const auto& s : stats)
@@ -76,36 +40,27 @@ void StatsData::WipeAllStats() const {
     }
 }
 
-std::shared_ptr<StatsData> StatsData::FromJson(const Engine::JsonReader& r) {
+const Engine::Fields<StatsData>& StatsData::AuthoredFields() {
+    static const Engine::Fields<StatsData> fields =
+        Engine::Fields<StatsData>()
+            .Add("OutOfCurrencyEvent", &StatsData::OutOfCurrencyEvent)
+            .Custom("eventNames",
+                    [](const Engine::JsonReader& v, StatsData& d, const Engine::FieldContext& ctx) {
+                        Engine::FieldValue<std::vector<std::string>>::Read(v, d.eventData.eventNames, ctx);
+                    })
+            .Add("stats", &StatsData::stats, Engine::Required());
+    return fields;
+}
+
+std::shared_ptr<StatsData> StatsData::FromJson(const Engine::JsonReader& r, Engine::ContentErrors& errors) {
     auto data = std::make_shared<StatsData>();
-    data->OutOfCurrencyEvent = r.String("OutOfCurrencyEvent", "");
-    if (r.Has("eventNames"))
-        for (const Engine::JsonReader& e : r.Array("eventNames")) data->eventData.eventNames.push_back(e.AsString());
-    for (const Engine::JsonReader& s : r.Array("stats")) {
-        auto stat = std::make_shared<Stat>();
-        stat->statName = s.String("statName");
-        if (stat->statName.empty()) s.Fail("statName", "a name", "an empty text");
-        stat->statEvent = s.String("statEvent");
-        if (stat->statEvent.empty()) s.Fail("statEvent", "an event name", "an empty text");
-        const std::string type = s.String("statType");
-        auto statType = ParseStatType(type);
-        if (!statType) s.Fail("statType", "one of Average, AverageTop, Current, Top, Total", "\"" + type + "\"");
-        stat->statType = *statType;
-        stat->variableType = ReadValueType(s, "variableType");
-        const std::string period = s.String("statResetPeriod", "Never");
-        auto reset = ParseStatResetPeriod(period);
-        if (!reset) s.Fail("statResetPeriod", "Never or Daily", "\"" + period + "\"");
-        stat->statResetPeriod = *reset;
-        stat->statEventIndex = s.Int("statEventIndex", 0);
-        if (auto test = s.OptionalChild("testValue")) stat->testValue = ReadTestValue(*test);
-        data->stats.push_back(std::move(stat));
-    }
+    if (!AuthoredFields().Apply(r, *data, errors)) return nullptr;
     return data;
 }
 
-std::shared_ptr<StatsData> StatsData::Load(const std::string& relative) {
-    nlohmann::json j = Engine::Content::Load(relative);
-    return FromJson(Engine::JsonReader(j, "content/" + relative));
+std::shared_ptr<StatsData> StatsData::Load(const std::string& relative, Engine::ContentErrors& errors) {
+    std::optional<nlohmann::json> j = Engine::Content::LoadChecked(relative, errors);
+    return j ? FromJson(Engine::JsonReader(*j, Engine::Content::Name(relative)), errors) : nullptr;
 }
 
 }  // namespace Zentrova::Framework::Stats

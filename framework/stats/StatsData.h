@@ -8,8 +8,11 @@
 #include "framework/stats/Stat.h"
 
 namespace Engine {
+class ContentErrors;
 class JsonReader;
-}
+template <class T>
+class Fields;
+}  // namespace Engine
 
 namespace Zentrova::Framework::Stats {
 
@@ -43,10 +46,12 @@ public:
     // and its date now.
     void WipeAllStats() const;
 
-    // Throws Engine::ContentError naming the file and path of what is wrong.
-    static std::shared_ptr<StatsData> FromJson(const Engine::JsonReader& reader);
-    // content/<relative>; throws Engine::ContentError.
-    static std::shared_ptr<StatsData> Load(const std::string& relative);
+    static const Engine::Fields<StatsData>& AuthoredFields();
+    // Null when the list is unusable; each problem is a line in `errors`
+    // naming the file and the path.
+    static std::shared_ptr<StatsData> FromJson(const Engine::JsonReader& reader, Engine::ContentErrors& errors);
+    // content/<relative>, as FromJson.
+    static std::shared_ptr<StatsData> Load(const std::string& relative, Engine::ContentErrors& errors);
 
     static constexpr const char* kDefaultFile = "stats/stats.json";
 };

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "engine/audio/SoundContentLoader.h"
 #include "engine/audio/SoundLibrary.h"
+#include "engine/core/ContentReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Haptics.h"
@@ -32,7 +34,10 @@ AudioRuntime::AudioRuntime(const Options& options) {
             // The game's sounds are all that live there.
             load.pruneCache = true;
         }
-        loaded_ = library_->LoadDefaultContent(load);
+        Engine::SoundContent content = Engine::SoundContentLoader::LoadContent();
+        // Reported once the runtime joins its scene: a sound in error is left out.
+        for (const std::string& line : content.errors) contentErrors_.Add(line);
+        loaded_ = library_->Load(content, load);
         if (loaded_ == 0) Engine::Log::Error("Audio: no sounds were loaded from content; the game plays none");
     }
 
@@ -43,6 +48,7 @@ AudioRuntime::AudioRuntime(const Options& options) {
 AudioRuntime::~AudioRuntime() = default;
 
 void AudioRuntime::Attach(Engine::Scene& scene) {
+    Engine::ContentReport::Of(scene).Tolerated(contentErrors_, "that part of the sound is left out");
     libraryPlug_.Plug(scene.services(), library_.get());
     requestsPlug_.Plug(scene.services(), requests_.get());
     vibrationPlug_.Plug(scene.services(), vibration_.get());

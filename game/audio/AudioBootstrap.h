@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Services.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/SoundRequests.h"
@@ -78,6 +79,8 @@ private:
     Engine::ServicePlug<Engine::SoundRequests> requestsPlug_;
     Engine::ServicePlug<Engine::Haptics> vibrationPlug_;
     int loaded_ = 0;
+    // What the sound content got wrong, for the scene's content report.
+    Engine::ContentErrors contentErrors_;
 };
 
 }  // namespace Zentrova::Torvella::Audio

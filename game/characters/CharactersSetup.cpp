@@ -1,6 +1,9 @@
 #include "game/characters/CharactersSetup.h"
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/ContentReport.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -85,26 +88,42 @@ std::shared_ptr<CharacterSettings> FallbackCatalogue(const std::string& model) {
     return s;
 }
 
-void ReadThemeUnlocks(Themes::ThemeManager& manager, const Themes::ThemeBuilder* builder) {
-    std::vector<int> ids{0};
-    try {
-        nlohmann::json j = Engine::Content::Load(kThemeUnlocksFile);
-        Engine::JsonReader r(j, std::string("content/") + kThemeUnlocksFile);
-        manager.UnlockAllThemes = r.Bool("UnlockAllThemes", false);
-        ids.clear();
-        for (const Engine::JsonReader& e : r.Array("DefaultThemes")) ids.push_back(e.AsInt());
-    } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(e.what());
+// content/themes/unlocks.json: the themes a new player has, or every theme.
+struct UnlocksFile {
+    bool UnlockAllThemes = false;
+    std::vector<int> DefaultThemes{0};
+
+    static const Engine::Fields<UnlocksFile>& AuthoredFields() {
+        static const Engine::Fields<UnlocksFile> fields = Engine::Fields<UnlocksFile>()
+                                                              .Add("UnlockAllThemes", &UnlocksFile::UnlockAllThemes)
+                                                              .Add("DefaultThemes", &UnlocksFile::DefaultThemes);
+        return fields;
     }
-    for (int id : ids) {
-        std::shared_ptr<Themes::Theme> t = builder ? builder->ThemeWithID(id) : nullptr;
-        if (!t) {
-            Engine::Log::Warning(std::string("content/") + kThemeUnlocksFile + ": there is no theme " +
-                                 std::to_string(id) + " to unlock from the start");
-            continue;
+};
+
+void ReadThemeUnlocks(Themes::ThemeManager& manager, const Themes::ThemeBuilder* builder,
+                      Engine::ContentErrors& errors) {
+    UnlocksFile file;
+    if (std::optional<nlohmann::json> j = Engine::Content::LoadChecked(kThemeUnlocksFile, errors)) {
+        const Engine::JsonReader r(*j, Engine::Content::Name(kThemeUnlocksFile));
+        UnlocksFile::AuthoredFields().Apply(r, file, errors);
+        manager.UnlockAllThemes = file.UnlockAllThemes;
+        std::vector<int> ids = file.DefaultThemes;
+        file.DefaultThemes.clear();
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (builder && !builder->ThemeWithID(ids[i])) {
+                const std::string expected = "the id of a theme of content/themes/catalogue.json";
+                errors.Add(r.Has("DefaultThemes")
+                               ? r.At("DefaultThemes").Elements()[i].ErrorHere(expected, std::to_string(ids[i]))
+                               : r.ErrorAt("DefaultThemes", expected, "nothing"));
+                continue;
+            }
+            file.DefaultThemes.push_back(ids[i]);
         }
-        manager.DefaultThemes.push_back(std::move(t));
     }
+    for (int id : file.DefaultThemes)
+        if (std::shared_ptr<Themes::Theme> t = builder ? builder->ThemeWithID(id) : nullptr)
+            manager.DefaultThemes.push_back(std::move(t));
     // A random theme needs one that is unlocked.
     if (manager.DefaultThemes.empty() && builder && !builder->themes.empty())
         manager.DefaultThemes.push_back(builder->themes.front());
@@ -136,21 +155,28 @@ std::vector<std::string> CheckCatalogue(const CharacterSettings& catalogue,
 
 void BuildCharacters(Engine::Scene& scene) {
     Module::Character::RegisterCharacterRewardKinds();
-    Engine::Localization::Main().LoadFile(kTermsFile);
+    Engine::ContentReport& report = Engine::ContentReport::Of(scene);
+    {
+        Engine::ContentErrors errors;
+        Engine::Localization::Main().LoadFile(kTermsFile, errors);
+        report.Tolerated(errors, "a label shows its term");
+    }
 
     Themes::ThemeBuilder* builder = Themes::ThemeBuilder::instance.Get();
-    std::shared_ptr<CharacterSettings> catalogue;
-    try {
-        catalogue = CharacterSettings::Load();
-    } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(e.what());
-        catalogue = FallbackCatalogue(builder ? builder->characterModel : "Player");
-    }
+    // Characters are bought with coins and unlocked by play: a mistake in the catalogue
+    // stops the program once the game is built (the stand-in only lets the building go on).
+    Engine::ContentErrors errors;
+    std::shared_ptr<CharacterSettings> catalogue = CharacterSettings::Load(CharacterSettings::kDefaultFile, errors);
+    report.Fatal(errors);
+    if (!catalogue) catalogue = FallbackCatalogue(builder ? builder->characterModel : "Player");
     auto* stats = Engine::FindService<Framework::Stats::StatManager>();
     const std::vector<std::shared_ptr<Themes::Theme>> none;
-    for (const std::string& p :
-         CheckCatalogue(*catalogue, builder ? builder->themes : none, scene, stats ? stats->statsData.get() : nullptr))
-        Engine::Log::Warning(std::string("content/") + CharacterSettings::kDefaultFile + ": " + p);
+    // Only worth saying when the rest read: a template left out by its own error would
+    // otherwise show once more for every character that wears it.
+    if (!report.HasFatal())
+        for (const std::string& p : CheckCatalogue(*catalogue, builder ? builder->themes : none, scene,
+                                                   stats ? stats->statsData.get() : nullptr))
+            Engine::Log::Warning(std::string("content/") + CharacterSettings::kDefaultFile + ": " + p);
 
     Engine::GameObject* characters = scene.CreateObject("CharacterManager");
     characters->AddComponent<CharacterManager>(catalogue);
@@ -159,7 +185,11 @@ void BuildCharacters(Engine::Scene& scene) {
     characters->AddComponent<CharactersLink>();
 
     auto* themes = scene.CreateObject("ThemeManager")->AddComponent<Themes::ThemeManager>();
-    ReadThemeUnlocks(*themes, builder);
+    {
+        Engine::ContentErrors unlocks;
+        ReadThemeUnlocks(*themes, builder, unlocks);
+        report.Tolerated(unlocks, "the value is left out (a new player has at least the first theme)");
+    }
 
     // The progress entry registers on its first frame.
     if (!Framework::Progress::ProgressManager::InstanceExists())

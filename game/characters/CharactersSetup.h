@@ -22,8 +22,9 @@ class Theme;
 // Creates the character catalogue and what follows it: the character manager with the
 // selection, the progress entry and the run's way in (GameplayLinks::characters), the
 // theme manager, and the character reward kinds. Call it after the game scene (the theme
-// builder and its templates) and the statistics exist. A catalogue that cannot be read
-// is logged and replaced by one default character wearing the builder's figure.
+// builder and its templates) and the statistics exist. A mistake in the catalogue is
+// fatal to the scene's ContentReport (the building goes on with one default character
+// wearing the builder's figure); one in the theme unlocks or the words is tolerated.
 void BuildCharacters(Engine::Scene& scene);
 
 // What the game's other content says about a catalogue that loaded: categories without

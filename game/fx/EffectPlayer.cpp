@@ -1,5 +1,6 @@
 #include "game/fx/EffectPlayer.h"
 
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/render/ParticleSystem.h"
@@ -43,6 +44,13 @@ void EffectPlayer::Update() {
         played_ = false;
         scene().Destroy(&gameObject());
     }
+}
+
+const Engine::Fields<EffectPlayer>& EffectPlayer::AuthoredFields() {
+    static const Engine::Fields<EffectPlayer> fields = Engine::Fields<EffectPlayer>()
+                                                           .Add("playOnEnable", &EffectPlayer::playOnEnable)
+                                                           .Add("destroyWhenDone", &EffectPlayer::destroyWhenDone);
+    return fields;
 }
 
 }  // namespace Zentrova::Torvella::FX

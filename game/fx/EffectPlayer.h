@@ -1,6 +1,11 @@
 #pragma once
 #include "engine/core/Component.h"
 
+namespace Engine {
+template <class T>
+class Fields;
+}
+
 namespace Zentrova::Torvella::FX {
 
 // Plays a one-shot effect again each time its object is shown (on the next
@@ -9,6 +14,8 @@ namespace Zentrova::Torvella::FX {
 // than created again.
 class EffectPlayer : public Engine::Component {
 public:
+    static const Engine::Fields<EffectPlayer>& AuthoredFields();
+
     bool playOnEnable = true;
     // Destroys the object once nothing is left to show (for effects created
     // per use rather than kept).

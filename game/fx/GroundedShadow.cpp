@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
@@ -23,6 +24,13 @@ void GroundedShadow::LateUpdate() {
     auto* animator = GetComponent<Engine::Animator>();
     bool airborne = animator && animator->IsInState(jumpState);
     shadow->groundHeight = airborne ? std::min(shadow->groundHeight, feet) : feet;
+}
+
+const Engine::Fields<GroundedShadow>& GroundedShadow::AuthoredFields() {
+    static const Engine::Fields<GroundedShadow> fields = Engine::Fields<GroundedShadow>()
+                                                             .Add("feetOffset", &GroundedShadow::feetOffset)
+                                                             .Add("jumpState", &GroundedShadow::jumpState);
+    return fields;
 }
 
 }  // namespace Zentrova::Torvella::FX

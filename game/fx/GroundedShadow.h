@@ -3,6 +3,11 @@
 
 #include "engine/core/Component.h"
 
+namespace Engine {
+template <class T>
+class Fields;
+}
+
 namespace Zentrova::Torvella::FX {
 
 // Keeps the figure's blob shadow on what it stands on: while the animator is
@@ -11,6 +16,8 @@ namespace Zentrova::Torvella::FX {
 // It never sits above the feet (a figure knocked off the tower).
 class GroundedShadow : public Engine::Component {
 public:
+    static const Engine::Fields<GroundedShadow>& AuthoredFields();
+
     // Height of the object's origin above its feet.
     float feetOffset = 0.0f;
     std::string jumpState = "Jump";

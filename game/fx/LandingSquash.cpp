@@ -1,6 +1,7 @@
 #include "game/fx/LandingSquash.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 
 namespace Zentrova::Torvella::FX {
@@ -10,6 +11,13 @@ bool LandingSquash::Land() {
     if (!animator || !animator->IsInState(jumpState) || !animator->HasState(landState)) return false;
     animator->Play(landState);
     return true;
+}
+
+const Engine::Fields<LandingSquash>& LandingSquash::AuthoredFields() {
+    static const Engine::Fields<LandingSquash> fields = Engine::Fields<LandingSquash>()
+                                                            .Add("jumpState", &LandingSquash::jumpState)
+                                                            .Add("landState", &LandingSquash::landState);
+    return fields;
 }
 
 }  // namespace Zentrova::Torvella::FX

@@ -3,6 +3,11 @@
 
 #include "engine/core/Component.h"
 
+namespace Engine {
+template <class T>
+class Fields;
+}
+
 namespace Zentrova::Torvella::FX {
 
 // Squashes the figure when it touches down: on a contact while its animator
@@ -11,6 +16,8 @@ namespace Zentrova::Torvella::FX {
 // is content, the rules of a landing are not.
 class LandingSquash : public Engine::Component {
 public:
+    static const Engine::Fields<LandingSquash>& AuthoredFields();
+
     std::string jumpState = "Jump";
     std::string landState = "Land";
 

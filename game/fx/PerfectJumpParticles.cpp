@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -51,6 +52,12 @@ void PerfectJumpParticles::PlayParticles(int i) {
     }
     // A stage may also carry tweened parts (a spreading ring): from the start too.
     for (Engine::TweenAnimation* t : Engine::TweenAnimation::On(ps->gameObject(), {}, true)) t->Restart();
+}
+
+const Engine::Fields<PerfectJumpParticles>& PerfectJumpParticles::AuthoredFields() {
+    static const Engine::Fields<PerfectJumpParticles> fields = Engine::Fields<PerfectJumpParticles>().Add(
+        "particles", &PerfectJumpParticles::particlePaths, Engine::Required(), Engine::Each{Engine::NonEmpty()});
+    return fields;
 }
 
 }  // namespace Zentrova::Torvella::FX

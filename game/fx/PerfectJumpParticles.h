@@ -6,8 +6,10 @@
 #include "engine/core/Object.h"
 
 namespace Engine {
+template <class T>
+class Fields;
 class ParticleSystem;
-}
+}  // namespace Engine
 
 namespace Zentrova::Torvella::FX {
 
@@ -15,6 +17,8 @@ namespace Zentrova::Torvella::FX {
 // on its own child object. Playing a stage shows only that stage's object.
 class PerfectJumpParticles : public Engine::Component {
 public:
+    static const Engine::Fields<PerfectJumpParticles>& AuthoredFields();
+
     std::vector<Engine::Weak<Engine::ParticleSystem>> particles;
     // Paths below this object ("Stage0", "Rings/Stage1") resolved into
     // `particles` when it wakes; set by the template.

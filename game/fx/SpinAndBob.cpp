@@ -3,6 +3,7 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/Fields.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -25,6 +26,16 @@ void SpinAndBob::Update() {
     glm::vec3 p = basePosition_;
     if (bobHeight != 0.0f && bobPeriod > 0.0f) p.y += bobHeight * std::sin(time_ * glm::two_pi<float>() / bobPeriod);
     transform().SetLocalPosition(p);
+}
+
+const Engine::Fields<SpinAndBob>& SpinAndBob::AuthoredFields() {
+    static const Engine::Fields<SpinAndBob> fields = Engine::Fields<SpinAndBob>()
+                                                         .Add("degreesPerSecond", &SpinAndBob::degreesPerSecond)
+                                                         .Add("bobHeight", &SpinAndBob::bobHeight)
+                                                         .Add("bobPeriod", &SpinAndBob::bobPeriod, Engine::Above(0))
+                                                         .Add("randomPhase", &SpinAndBob::randomPhase)
+                                                         .Add("unscaledTime", &SpinAndBob::unscaledTime);
+    return fields;
 }
 
 }  // namespace Zentrova::Torvella::FX

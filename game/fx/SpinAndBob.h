@@ -4,12 +4,19 @@
 
 #include "engine/core/Component.h"
 
+namespace Engine {
+template <class T>
+class Fields;
+}
+
 namespace Zentrova::Torvella::FX {
 
 // Turns an object steadily and bobs it up and down around the pose it woke
 // with: the coin's spin, the fever ring.
 class SpinAndBob : public Engine::Component {
 public:
+    static const Engine::Fields<SpinAndBob>& AuthoredFields();
+
     glm::vec3 degreesPerSecond{0.0f, 90.0f, 0.0f};  // about the local axes
     float bobHeight = 0.0f;                         // half the travel
     float bobPeriod = 1.0f;                         // seconds

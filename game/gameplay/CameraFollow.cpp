@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -218,6 +219,23 @@ void CameraFollow::SetZPosForAnimation(float z, const std::string& id) {
         end.z = z;
         tween->SetEndValue(end);
     }
+}
+
+const Engine::Fields<CameraFollow>& CameraFollow::AuthoredFields() {
+    using Engine::AtLeast;
+    using F = CameraFollow;
+    static const Engine::Fields<F> fields =
+        Engine::Fields<F>()
+            .Add("offset", &F::offset)
+            .Add("maxXRotation", &F::maxXRotation)
+            .Add("maxPlatformsForRotation", &F::maxPlatformsForRotation, AtLeast(0))
+            .Add("minimumPlatformsForRotation", &F::minimumPlatformsForRotation, AtLeast(0))
+            .Add("cameraMoveUpCurve", &F::cameraMoveUpCurve)
+            .Add("cameraMoveUpTime", &F::cameraMoveUpTime, AtLeast(0))
+            .Add("finalMoveOutCurve", &F::finalMoveOutCurve)
+            .Add("finalMoveOutTime", &F::finalMoveOutTime, AtLeast(0))
+            .Add("rotationDamping", &F::rotationDamping, AtLeast(0));
+    return fields;
 }
 
 }  // namespace Zentrova::Torvella::Gameplay

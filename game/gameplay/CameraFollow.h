@@ -10,8 +10,10 @@
 #include "engine/core/SceneService.h"
 
 namespace Engine {
+template <class T>
+class Fields;
 struct RenderSettings;
-}
+}  // namespace Engine
 
 namespace Zentrova::Torvella::Gameplay {
 
@@ -32,6 +34,8 @@ public:
     Engine::Curve finalMoveOutCurve = Engine::Curve::EaseInOut(0, 0, 1, 1);
     float finalMoveOutTime = 2.0f;
     float rotationDamping = 4.0f;
+    // The fields content/scene.json sets ("camera"/"follow").
+    static const Engine::Fields<CameraFollow>& AuthoredFields();
     float targetRotation = 0;
     glm::vec3 finalDistance{0.0f};
     glm::vec3 zero{0.0f};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -609,6 +610,40 @@ void ChunksManager::DestroyLater(Engine::GameObject& object, float seconds) {
     Invoke("DestroyLater", seconds, [this, target] {
         if (Engine::GameObject* o = target.Get()) scene().Destroy(o);
     });
+}
+
+const Engine::Fields<ChunksManager>& ChunksManager::AuthoredFields() {
+    using Engine::Above;
+    using Engine::AtLeast;
+    using Engine::Range;
+    using C = ChunksManager;
+    static const Engine::Fields<C> fields =
+        Engine::Fields<C>()
+            .Add("timescaleIncrease", &C::timescaleIncrease, AtLeast(0))
+            .Add("lowSpeed", &C::lowSpeed, Above(0))
+            .Add("highSpeed", &C::highSpeed, Above(0))
+            .Add("lowInterval", &C::lowInterval, AtLeast(0))
+            .Add("highInterval", &C::highInterval, AtLeast(0))
+            .Add("lowClusterSize", &C::lowClusterSize, Range(1, 1000))
+            .Add("highClusterSize", &C::highClusterSize, Range(1, 1000))
+            .Add("blockFlashCurve", &C::blockFlashCurve)
+            .Add("blockFlashDuration", &C::blockFlashDuration, AtLeast(0))
+            .Add("disableRenderingAbovePlayerY", &C::disableRenderingAbovePlayerY)
+            .Rule("highSpeed",
+                  [](const C& c) -> std::optional<std::string> {
+                      if (c.highSpeed >= c.lowSpeed) return std::nullopt;
+                      return "a speed of at least lowSpeed (" + Engine::FieldDetail::Number(c.lowSpeed) + ")";
+                  })
+            .Rule("highInterval",
+                  [](const C& c) -> std::optional<std::string> {
+                      if (c.highInterval >= c.lowInterval) return std::nullopt;
+                      return "an interval of at least lowInterval (" + Engine::FieldDetail::Number(c.lowInterval) + ")";
+                  })
+            .Rule("highClusterSize", [](const C& c) -> std::optional<std::string> {
+                if (c.highClusterSize >= c.lowClusterSize) return std::nullopt;
+                return "a size of at least lowClusterSize (" + std::to_string(c.lowClusterSize) + ")";
+            });
+    return fields;
 }
 
 }  // namespace Zentrova::Torvella::Level

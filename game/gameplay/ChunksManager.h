@@ -12,6 +12,8 @@
 #include "game/gameplay/PlatformValues.h"
 
 namespace Engine {
+template <class T>
+class Fields;
 class GameObject;
 class TextMesh;
 }  // namespace Engine
@@ -63,6 +65,8 @@ public:
     Engine::Curve blockFlashCurve = Engine::Curve::Linear(0, 1, 1, 0);
     float blockFlashDuration = 0.5f;
     float disableRenderingAbovePlayerY = 3;
+    // The fields content/scene.json sets ("managers"/"ChunksManager").
+    static const Engine::Fields<ChunksManager>& AuthoredFields();
     std::vector<int> _maxSlices;
     std::vector<Engine::Weak<Engine::GameObject>> currentPlatforms;
     int nextCoin = 0;

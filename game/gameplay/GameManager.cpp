@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/SafeMath.h"
 #include "engine/core/Scene.h"
@@ -517,6 +518,36 @@ void GameManager::ShowLevelSelect() {
 
 void GameManager::SetFrozen(bool frozen) {
     if (chunksManager) chunksManager->SetFrozen(frozen);
+}
+
+const Engine::Fields<GameManager>& GameManager::AuthoredFields() {
+    using Engine::AtLeast;
+    using Engine::Range;
+    using G = GameManager;
+    static const Engine::Fields<G> fields =
+        Engine::Fields<G>()
+            .Add("platformsShouldFall", &G::platformsShouldFall)
+            .Add("stopOnCollision", &G::stopOnCollision)
+            .Add("endlessLevelNumber", &G::endlessLevelNumber, AtLeast(0))
+            .Add("PerfectJumpPrecision", &G::PerfectJumpPrecision, AtLeast(0))
+            .Add("levelNumber", &G::levelNumber, Range(1, 100000))
+            .Add("resetTime", &G::resetTime, AtLeast(0))
+            .Add("reviveResetTime", &G::reviveResetTime, AtLeast(0))
+            // A coin every min..max blocks.
+            .Add("currencyRangeMin", &G::currencyRangeMin, Range(1, 10000))
+            .Add("currencyRangeMax", &G::currencyRangeMax, Range(1, 10000))
+            .Add("currencyObject", &G::currencyObject)
+            .Add("currencyVerticalOffset", &G::currencyVerticalOffset)
+            .Add("StartCurrency", &G::StartCurrency, Range(0, 1000000))
+            .Add("fireworks", &G::fireworks)
+            .Add("levelCompleteTime", &G::levelCompleteTime, AtLeast(0))
+            .Add("levelCompleteReward", &G::levelCompleteReward, Range(0, 1000000))
+            .Add("enableSafeArea", &G::enableSafeArea)
+            .Rule("currencyRangeMax", [](const G& g) -> std::optional<std::string> {
+                if (g.currencyRangeMax >= g.currencyRangeMin) return std::nullopt;
+                return "at least currencyRangeMin (" + std::to_string(g.currencyRangeMin) + ")";
+            });
+    return fields;
 }
 
 }  // namespace Zentrova::Torvella::Gameplay

@@ -14,8 +14,10 @@
 #include "game/gameplay/GameMode.h"
 
 namespace Engine {
+template <class T>
+class Fields;
 class RigidBody;
-}
+}  // namespace Engine
 
 namespace Zentrova::Torvella::Level {
 class ChunksManager;
@@ -73,6 +75,8 @@ public:
     float interstitialMinTime = 30;
     int minRunsForInterstitial = 5;
     bool enableSafeArea = false;
+    // The fields content/scene.json sets ("managers"/"GameManager").
+    static const Engine::Fields<GameManager>& AuthoredFields();
 
     // The statistics' marker for a reward carried as an event's second argument.
     static constexpr int kRewardCode = 492876847;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
@@ -637,6 +638,33 @@ Engine::Routine Player::EyeMove(float target0, float target1) {
         if (t >= duration) break;
         co_await Engine::NextFrame{};
     }
+}
+
+const Engine::Fields<PerfectJumpSequence>& PerfectJumpSequence::AuthoredFields() {
+    using S = PerfectJumpSequence;
+    static const Engine::Fields<S> fields =
+        Engine::Fields<S>()
+            .Add("JumpCount", &S::JumpCount, Engine::Required(), Engine::Range(1, 100000))
+            .Add("Score", &S::Score, Engine::Required(), Engine::Range(0, 100000))
+            .Add("newAnimation", &S::newAnimation)
+            .Add("oldAnimation", &S::oldAnimation);
+    return fields;
+}
+
+const Engine::Fields<Player>& Player::AuthoredFields() {
+    using Engine::AtLeast;
+    using P = Player;
+    static const Engine::Fields<P> fields =
+        Engine::Fields<P>()
+            .Add("collisionForce", &P::collisionForce, AtLeast(0))
+            .Add("eyeTransitionTime", &P::eyeTransitionTime, AtLeast(0))
+            .Add("eyeAnimationCurve", &P::eyeAnimationCurve)
+            .Add("jumpTransitionTime", &P::jumpTransitionTime, Engine::Above(0))
+            .Add("jumpAnimationCurve", &P::jumpAnimationCurve)
+            .Add("jumpQueueTimeout", &P::jumpQueueTimeout, AtLeast(0))
+            .Add("jumpDelta", &P::jumpDelta)
+            .Add("perfectJumpStreakToVibrate", &P::perfectJumpStreakToVibrate, AtLeast(1));
+    return fields;
 }
 
 }  // namespace Zentrova::Torvella::Gameplay

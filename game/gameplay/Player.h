@@ -11,6 +11,8 @@
 #include "engine/core/SceneService.h"
 
 namespace Engine {
+template <class T>
+class Fields;
 class Animator;
 class Collider;
 class RigidBody;
@@ -37,6 +39,9 @@ struct PerfectJumpSequence {
     std::string oldAnimation;
     std::string newAnimation;
     const std::string& Animation() const { return newAnimation; }
+
+    // {"JumpCount", "Score", "newAnimation", "oldAnimation"}
+    static const Engine::Fields<PerfectJumpSequence>& AuthoredFields();
 };
 
 // The figure on top of the tower: the scripted jump, the landing judgement
@@ -66,6 +71,8 @@ public:
     float jumpDelta = 1.3f;
     float perfectLenience = 0.48f;
     int perfectJumpStreakToVibrate = 11;
+    // The figure's authored tuning (content/scene.json "player").
+    static const Engine::Fields<Player>& AuthoredFields();
     Engine::RigidBody* rb = nullptr;
     bool canUpdate = false;
     bool iCanJump = true;

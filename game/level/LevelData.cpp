@@ -3,60 +3,47 @@
 #include <cmath>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/Fields.h"
 #include "game/gameplay/ChunksManager.h"
 
 namespace Zentrova::Torvella::Level {
 
 namespace {
 
-void CheckKeys(const Engine::JsonReader& r, std::initializer_list<std::string_view> known) {
-    for (const auto& [key, value] : r.Members()) {
-        bool ok = false;
-        for (std::string_view k : known) ok = ok || k == key;
-        if (!ok) {
-            std::string list;
-            for (std::string_view k : known) list += (list.empty() ? "" : ", ") + std::string(k);
-            r.Fail(key, "one of the fields " + list, "\"" + key + "\"");
-        }
-    }
-}
-
-// An enumeration written by name or by its number.
-template <class E>
-E ReadEnum(const Engine::JsonReader& r, std::string_view key, std::initializer_list<std::pair<const char*, E>> names,
-           E def) {
-    if (!r.Has(key)) return def;
-    const nlohmann::json& v = r.json()[std::string(key)];
-    std::string list;
-    for (const auto& [name, value] : names) {
-        list += (list.empty() ? "" : " or ") + std::string(name);
-        if (v.is_string() && v.get<std::string>() == name) return value;
-        if (v.is_number_integer() && v.get<int>() == static_cast<int>(value)) return value;
-    }
-    r.Fail(key, list, Engine::JsonReader::Describe(v));
-}
-
-PlatformData ReadEntry(const Engine::JsonReader& e, bool first) {
-    if (!e.json().is_object()) e.FailHere("a block entry {\"speed\", \"interval\", \"direction\", \"property\"}");
-    CheckKeys(e, {"speed", "interval", "direction", "property"});
-    PlatformData p;
-    p.speed = e.Float("speed");
-    if (!(p.speed > 0.0f) || !std::isfinite(p.speed)) e.Fail("speed", "a speed above 0", std::to_string(p.speed));
-    // The first block has no block before it to wait for.
-    if (!first && !e.Has("interval")) e.Fail("interval", "the seconds since the previous block's arrival", "nothing");
-    p.interval = e.Float("interval", 0.0f);
-    if (!(p.interval >= 0.0f) || !std::isfinite(p.interval))
-        e.Fail("interval", "seconds of 0 or more", std::to_string(p.interval));
-    if (!e.Has("direction")) e.Fail("direction", "Left or Right", "nothing");
-    p.direction =
-        ReadEnum<Direction>(e, "direction", {{"Left", Direction::Left}, {"Right", Direction::Right}}, Direction::Right);
-    p.property = ReadEnum<PlatformProperty>(
-        e, "property", {{"Default", PlatformProperty::Default}, {"Fireball", PlatformProperty::Fireball}},
-        PlatformProperty::Default);
-    return p;
-}
+constexpr std::pair<std::string_view, Direction> kDirections[] = {{"Left", Direction::Left},
+                                                                  {"Right", Direction::Right}};
+constexpr std::pair<std::string_view, PlatformProperty> kProperties[] = {{"Default", PlatformProperty::Default},
+                                                                         {"Fireball", PlatformProperty::Fireball}};
 
 }  // namespace
+
+Engine::EnumNames<Direction> FieldEnumNames(Direction) {
+    return {kDirections, true};
+}
+
+Engine::EnumNames<PlatformProperty> FieldEnumNames(PlatformProperty) {
+    return {kProperties, true};
+}
+
+const Engine::Fields<PlatformData>& PlatformData::AuthoredFields() {
+    using P = PlatformData;
+    static const Engine::Fields<P> fields = Engine::Fields<P>()
+                                                .Add("speed", &P::speed, Engine::Required(), Engine::Above(0))
+                                                .Add("interval", &P::interval, Engine::AtLeast(0))
+                                                .Add("direction", &P::direction, Engine::Required())
+                                                .Add("property", &P::property);
+    return fields;
+}
+
+const Engine::Fields<LevelData>& LevelData::AuthoredFields() {
+    static const Engine::Fields<LevelData> fields =
+        Engine::Fields<LevelData>()
+            .Add("name", &LevelData::name)
+            .Add("platforms", &LevelData::platforms, Engine::Required(),
+                 Engine::Expect{"at least one block", [](const std::vector<PlatformData>& p) { return !p.empty(); }});
+    return fields;
+}
 
 int LevelData::GetHeight(bool ignoreFlags) const {
     int n = 0;
@@ -74,23 +61,25 @@ std::vector<PresetPlatform> LevelData::ToPresetPlatforms() const {
     return out;
 }
 
-LevelData LevelData::FromJson(const Engine::JsonReader& r, const std::string& fallbackName) {
+std::optional<LevelData> LevelData::FromJson(const Engine::JsonReader& r, const std::string& fallbackName,
+                                             Engine::ContentErrors& errors) {
     LevelData level;
     level.name = fallbackName;
-    try {
-        if (!r.json().is_object()) r.FailHere("a level {\"name\", \"platforms\": [...]}");
-        CheckKeys(r, {"name", "platforms"});
-        level.name = r.String("name", fallbackName);
-        std::vector<Engine::JsonReader> entries = r.Array("platforms");
-        if (entries.empty()) r.Fail("platforms", "at least one block", "an empty list");
-        for (size_t i = 0; i < entries.size(); ++i) level.platforms.push_back(ReadEntry(entries[i], i == 0));
+    Engine::ContentErrors found;
+    if (AuthoredFields().Apply(r, level, found)) {
+        // The first block has no block before it to wait for; every other one says when it comes.
+        const std::vector<Engine::JsonReader> entries = r.At("platforms").Elements();
+        for (size_t i = 1; i < entries.size(); ++i)
+            if (!entries[i].Has("interval"))
+                found.Add(entries[i].ErrorAt("interval", "the seconds since the previous block's arrival",
+                                             "nothing (missing)"));
         // The run is complete on landing on the last entry: a fireball there
         // could never be landed on, and the level could never be finished.
         if (level.platforms.back().property == PlatformProperty::Fireball)
-            entries.back().Fail("property", "a block to land on as the last entry", "a fireball");
-    } catch (const Engine::ContentError& e) {
-        throw Engine::ContentError(std::string(e.what()) + " (level \"" + level.name + "\")");
+            found.Add(entries.back().At("property").ErrorHere("a block to land on as the last entry", "a fireball"));
     }
+    for (const std::string& line : found.lines()) errors.Add(line + " (level \"" + level.name + "\")");
+    if (!found.empty()) return std::nullopt;
     return level;
 }
 

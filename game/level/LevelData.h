@@ -1,10 +1,16 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/EnumNames.h"
+
 namespace Engine {
+class ContentErrors;
 class JsonReader;
-}
+template <class T>
+class Fields;
+}  // namespace Engine
 
 namespace Zentrova::Torvella::Level {
 
@@ -13,6 +19,9 @@ struct PresetPlatform;
 // Which side a block swings in from: Left from the -1 side, Right from the +1 side.
 enum class Direction { Left = 0, Right = 1 };
 enum class PlatformProperty { Default = 0, Fireball = 1 };
+// By name or by number.
+Engine::EnumNames<Direction> FieldEnumNames(Direction);
+Engine::EnumNames<PlatformProperty> FieldEnumNames(PlatformProperty);
 
 // One authored block of a preset level.
 struct PlatformData {
@@ -24,6 +33,9 @@ struct PlatformData {
     PlatformProperty property = PlatformProperty::Default;
 
     bool operator==(const PlatformData&) const = default;
+
+    // {"speed", "interval", "direction", "property"}
+    static const Engine::Fields<PlatformData>& AuthoredFields();
 };
 
 // An authored preset level: its blocks, lowest first.
@@ -39,11 +51,14 @@ public:
     // The blocks as the spawner builds them.
     std::vector<PresetPlatform> ToPresetPlatforms() const;
 
+    static const Engine::Fields<LevelData>& AuthoredFields();
     // Reads {"name", "platforms": [{"speed", "interval", "direction", "property"}, ...]}.
-    // Throws Engine::ContentError naming the file, the path and the level: a
-    // speed must be above 0, an interval 0 or more, and the last entry must be
-    // a block the figure can land on (never a fireball).
-    static LevelData FromJson(const Engine::JsonReader& r, const std::string& fallbackName);
+    // Nothing when the level is unusable; each problem is a line in `errors`
+    // naming the file, the path and the level: a speed must be above 0, an
+    // interval (given for every block but the first) 0 or more, and the last
+    // entry must be a block the figure can land on (never a fireball).
+    static std::optional<LevelData> FromJson(const Engine::JsonReader& r, const std::string& fallbackName,
+                                             Engine::ContentErrors& errors);
 };
 
 }  // namespace Zentrova::Torvella::Level

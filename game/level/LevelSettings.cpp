@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "game/themes/Theme.h"
 
@@ -26,49 +28,93 @@ bool SameName(std::string_view a, std::string_view b) {
            });
 }
 
-float TimeScale(const Engine::JsonReader& r, std::string_view key, float def) {
-    float v = r.Float(key, def);
-    // A scale of 0 would stop the clock (and the physics step with it).
-    if (!(v > 0.0f) || !std::isfinite(v)) r.Fail(key, "a time scale above 0", std::to_string(v));
-    return v;
+// A scale of 0 would stop the clock (and the physics step with it).
+const auto kTimeScale = Engine::Expect{"a time scale above 0", [](float v) { return v > 0.0f; }};
+
+// Only Fireball mode builds fireballs; elsewhere a marked block plays as a plain one.
+void WarnAboutIgnoredFireballs(const LevelCategory& c, const std::string& file) {
+    if (c.Mode == GameMode::Fireball) return;
+    for (const auto& level : c.Levels)
+        if (level->GetHeight(true) != level->GetHeight(false)) {
+            Engine::Log::Warning(file + ": category \"" + c.Name +
+                                 "\" marks fireballs, but only Fireball mode builds them: they play as plain blocks");
+            return;
+        }
 }
 
-LevelCategory ReadCategory(const Engine::JsonReader& r) {
-    if (!r.json().is_object()) r.FailHere("a level category object");
-    for (const auto& [key, value] : r.Members())
-        if (key != "Name" && key != "ID" && key != "Mode" && key != "Theme" && key != "Levels")
-            r.Fail(key, "one of the fields Name, ID, Mode, Theme, Levels", "\"" + key + "\"");
-    LevelCategory c;
-    c.Name = r.String("Name");
-    if (c.Name.empty()) r.Fail("Name", "a category name", "an empty text");
-    c.ID = r.Int("ID");
-    const nlohmann::json& mode = r.json().contains("Mode") ? r.json()["Mode"] : nlohmann::json();
-    std::optional<GameMode> parsed;
-    if (mode.is_string()) parsed = LevelSettings::ParseMode(mode.get<std::string>());
-    if (mode.is_number_integer() && mode.get<int>() >= 0 && mode.get<int>() <= 4)
-        parsed = static_cast<GameMode>(mode.get<int>());
-    if (!parsed)
-        r.Fail("Mode", "one of Standard, SlowMotion, HighSpeed, PerfectJumps, Fireball",
-               Engine::JsonReader::Describe(mode));
-    c.Mode = *parsed;
-    if (r.Has("Theme") && !r.json()["Theme"].is_null()) c.Theme = Themes::Theme::Load(r.String("Theme"));
-
-    std::vector<Engine::JsonReader> levels = r.Array("Levels");
-    if (levels.empty()) r.Fail("Levels", "at least one level", "an empty list");
-    bool flagsIgnored = false;
-    for (size_t i = 0; i < levels.size(); ++i) {
-        auto level = std::make_shared<LevelData>(LevelData::FromJson(levels[i], c.Name + " " + std::to_string(i + 1)));
-        flagsIgnored =
-            flagsIgnored || (c.Mode != GameMode::Fireball && level->GetHeight(true) != level->GetHeight(false));
-        c.Levels.push_back(std::move(level));
-    }
-    if (flagsIgnored)
-        Engine::Log::Warning(r.file() + ": category \"" + c.Name +
-                             "\" marks fireballs, but only Fireball mode builds them: they play as plain blocks");
-    return c;
+// The levels of a category, named "<category> <n>" when they have no name of their own.
+void ReadLevels(const Engine::JsonReader& v, LevelCategory& c, const Engine::FieldContext& ctx) {
+    const std::vector<Engine::JsonReader> levels = v.Elements();
+    if (levels.empty()) v.FailHere("at least one level");
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (auto level = LevelData::FromJson(levels[i], c.Name + " " + std::to_string(i + 1), ctx.errors))
+            c.Levels.push_back(std::make_shared<const LevelData>(std::move(*level)));
 }
 
 }  // namespace
+
+}  // namespace Zentrova::Torvella::Level
+
+namespace Zentrova::Torvella::Gameplay {
+Engine::EnumNames<GameMode> FieldEnumNames(GameMode) {
+    return {Level::kModes, true};
+}
+}  // namespace Zentrova::Torvella::Gameplay
+
+namespace Zentrova::Torvella::Level {
+
+const Engine::Fields<LevelCategory>& LevelCategory::AuthoredFields() {
+    using C = LevelCategory;
+    static const Engine::Fields<C> fields =
+        Engine::Fields<C>()
+            .Add("Name", &C::Name, Engine::Required(), Engine::NonEmpty())
+            .Add("ID", &C::ID, Engine::Required())
+            .Add("Mode", &C::Mode, Engine::Required())
+            .Custom("Theme",
+                    [](const Engine::JsonReader& v, C& c, const Engine::FieldContext& ctx) {
+                        if (!v.json().is_null()) c.Theme = Themes::Theme::Load(v.AsString(), ctx.errors);
+                    })
+            .Custom("Levels", &ReadLevels, "a list of levels");
+    return fields;
+}
+
+const Engine::Fields<LevelSettings>& LevelSettings::AuthoredFields() {
+    using S = LevelSettings;
+    static const Engine::Fields<S> fields =
+        Engine::Fields<S>()
+            .Add("slowTimeScale", &S::slowTimeScale, kTimeScale)
+            .Add("fastTimeScale", &S::fastTimeScale, kTimeScale)
+            .Add("fireball", &S::fireball)
+            .Add("fireParticles", &S::fireParticles)
+            .Add("templates", &S::templates)
+            .Custom(
+                "LevelCategories",
+                [](const Engine::JsonReader& v, S& s, const Engine::FieldContext& ctx) {
+                    for (const Engine::JsonReader& entry : v.Elements()) {
+                        LevelCategory c;
+                        const size_t before = ctx.errors.size();
+                        // A category file's path, or the category itself.
+                        if (entry.json().is_string()) {
+                            const std::string file = entry.AsString();
+                            if (std::optional<nlohmann::json> j = Engine::Content::LoadChecked(file, ctx.errors))
+                                LevelCategory::AuthoredFields().Apply(
+                                    Engine::JsonReader(*j, Engine::Content::Name(file)), c, ctx);
+                        } else {
+                            LevelCategory::AuthoredFields().Apply(entry, c, ctx);
+                        }
+                        if (ctx.errors.size() != before) continue;
+                        // The command line and the menus find a category by its name.
+                        if (s.FindCategory(c.Name)) {
+                            ctx.errors.Add(entry.ErrorHere("a category name not used before (\"" + c.Name + "\" is)"));
+                            continue;
+                        }
+                        WarnAboutIgnoredFireballs(c, entry.file());
+                        s.LevelCategories.push_back(std::move(c));
+                    }
+                },
+                "a list of level categories");
+    return fields;
+}
 
 std::string_view LevelSettings::ModeName(GameMode mode) {
     for (const auto& [name, value] : kModes)
@@ -88,40 +134,15 @@ std::optional<int> LevelSettings::FindCategory(std::string_view name) const {
     return std::nullopt;
 }
 
-std::shared_ptr<LevelSettings> LevelSettings::FromJson(const Engine::JsonReader& r) {
-    if (!r.json().is_object()) r.FailHere("the level settings object");
-    for (const auto& [key, value] : r.Members())
-        if (key != "LevelCategories" && key != "slowTimeScale" && key != "fastTimeScale" && key != "fireball" &&
-            key != "fireParticles" && key != "templates")
-            r.Fail(key,
-                   "one of the fields LevelCategories, slowTimeScale, fastTimeScale, fireball, fireParticles, "
-                   "templates",
-                   "\"" + key + "\"");
+std::shared_ptr<LevelSettings> LevelSettings::FromJson(const Engine::JsonReader& r, Engine::ContentErrors& errors) {
     auto s = std::make_shared<LevelSettings>();
-    s->slowTimeScale = TimeScale(r, "slowTimeScale", s->slowTimeScale);
-    s->fastTimeScale = TimeScale(r, "fastTimeScale", s->fastTimeScale);
-    s->fireball = r.String("fireball", "");
-    s->fireParticles = r.String("fireParticles", "");
-    s->templates = r.String("templates", "");
-    for (const Engine::JsonReader& entry : r.Array("LevelCategories")) {
-        LevelCategory c;
-        if (entry.json().is_string()) {
-            const std::string file = entry.AsString();
-            nlohmann::json j = Engine::Content::Load(file);
-            c = ReadCategory(Engine::JsonReader(j, "content/" + file));
-        } else {
-            c = ReadCategory(entry);
-        }
-        // The command line and the menus find a category by its name.
-        if (s->FindCategory(c.Name)) entry.FailHere("a category name not used before (\"" + c.Name + "\" is)");
-        s->LevelCategories.push_back(std::move(c));
-    }
+    if (!AuthoredFields().Apply(r, *s, errors)) return nullptr;
     return s;
 }
 
-std::shared_ptr<LevelSettings> LevelSettings::Load(const std::string& relative) {
-    nlohmann::json j = Engine::Content::Load(relative);
-    return FromJson(Engine::JsonReader(j, "content/" + relative));
+std::shared_ptr<LevelSettings> LevelSettings::Load(const std::string& relative, Engine::ContentErrors& errors) {
+    std::optional<nlohmann::json> j = Engine::Content::LoadChecked(relative, errors);
+    return j ? FromJson(Engine::JsonReader(*j, Engine::Content::Name(relative)), errors) : nullptr;
 }
 
 }  // namespace Zentrova::Torvella::Level

@@ -9,8 +9,11 @@
 #include "game/level/LevelData.h"
 
 namespace Engine {
+class ContentErrors;
 class JsonReader;
-}
+template <class T>
+class Fields;
+}  // namespace Engine
 
 namespace Zentrova::Torvella::Themes {
 class Theme;
@@ -26,6 +29,8 @@ struct LevelCategory {
     // Applied when a level of the category starts; none keeps the current theme.
     std::shared_ptr<Themes::Theme> Theme;
     std::vector<std::shared_ptr<const LevelData>> Levels;
+
+    static const Engine::Fields<LevelCategory>& AuthoredFields();
 };
 
 // The preset levels and what their modes need. Read-only at run time.
@@ -53,11 +58,13 @@ public:
     // Index of the category with this name (case-insensitive), or none.
     std::optional<int> FindCategory(std::string_view name) const;
 
-    // Throws Engine::ContentError naming the file, the path and, inside a
-    // level, the level.
-    static std::shared_ptr<LevelSettings> FromJson(const Engine::JsonReader& r);
-    // content/<relative>; throws Engine::ContentError.
-    static std::shared_ptr<LevelSettings> Load(const std::string& relative = "levels/settings.json");
+    static const Engine::Fields<LevelSettings>& AuthoredFields();
+    // Null when the settings are unusable; each problem is a line in `errors`
+    // naming the file, the path and, inside a level, the level.
+    static std::shared_ptr<LevelSettings> FromJson(const Engine::JsonReader& r, Engine::ContentErrors& errors);
+    // content/<relative>, as FromJson.
+    static std::shared_ptr<LevelSettings> Load(const std::string& relative, Engine::ContentErrors& errors);
+    static constexpr const char* kDefaultFile = "levels/settings.json";
 
     static std::string_view ModeName(GameMode mode);
     static std::optional<GameMode> ParseMode(std::string_view name);

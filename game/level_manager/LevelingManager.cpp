@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <sstream>
 
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenAnimation.h"
@@ -219,4 +220,14 @@ void LevelingManager::LateUpdate() {
     if (gm->phase() != GameManager::Phase::Idle || IsStillAlive() || climbEnded_) return;
     climbEnded_ = true;
     HidePanel();
+}
+
+const Engine::Fields<LevelingManager>& LevelingManager::AuthoredFields() {
+    using L = LevelingManager;
+    static const Engine::Fields<L> fields = Engine::Fields<L>()
+                                                .Add("panel", &L::progressBarParent, Engine::Required())
+                                                .Add("slider", &L::levelSlider, Engine::Required())
+                                                .Add("currentLevelText", &L::currentLevelText, Engine::Required())
+                                                .Add("nextLevelText", &L::nextLevelText, Engine::Required());
+    return fields;
 }

@@ -9,6 +9,8 @@
 #include "game/gameplay/GameplayLinks.h"
 
 namespace Engine {
+template <class T>
+class Fields;
 class GameObject;
 class Slider;
 class Text;
@@ -44,6 +46,8 @@ public:
     Engine::Weak<Engine::Text> currentLevelText;
     Engine::Weak<Engine::Text> nextLevelText;
     Engine::Weak<Engine::Slider> levelSlider;
+    // The panel's parts by path below the panel (content/levels/leveling_panel.json "parts").
+    static const Engine::Fields<LevelingManager>& AuthoredFields();
     // Popups lifted while the panel shows; when none are given, the first
     // frame gathers every score popup of the scene.
     std::vector<Engine::Weak<Zentrova::Torvella::Gameplay::ScoreIndicatorOffset>> objectsToMove;

@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace Engine {
+class ContentErrors;
 class GameObject;
 class JsonReader;
 class Scene;
@@ -35,14 +36,14 @@ class TemplateLibrary {
 public:
     struct Node;
 
-    // Adds the templates of one parsed file; throws Engine::ContentError.
-    void Add(const Engine::JsonReader& file, const Theme& theme);
-    // content/<relative>; throws Engine::ContentError.
-    void AddFile(const std::string& relative, const Theme& theme);
-    // Every file under content/templates/. A broken file is logged with its
-    // error and skipped; its templates are then missing (and reported where
-    // they are instantiated).
-    static TemplateLibrary LoadAll(const Theme& theme);
+    // Adds the templates of one parsed file, all or none: a file with a
+    // problem adds nothing and says where in `errors`.
+    bool Add(const Engine::JsonReader& file, const Theme& theme, Engine::ContentErrors& errors);
+    // content/<relative>, as Add.
+    bool AddFile(const std::string& relative, const Theme& theme, Engine::ContentErrors& errors);
+    // Every file under content/templates/. A broken file is skipped (its lines
+    // in `errors`); its templates are then missing.
+    static TemplateLibrary LoadAll(const Theme& theme, Engine::ContentErrors& errors);
 
     void Register(Engine::Scene& scene) const;
     bool Has(std::string_view name) const;
@@ -52,13 +53,15 @@ public:
 
 private:
     // Adds a file whose templates are the same whatever the theme, built at most once.
-    void AddThemeFree(const std::string& relative, const std::string& text, const Theme& theme);
+    void AddThemeFree(const std::string& relative, const std::string& text, const Theme& theme,
+                      Engine::ContentErrors& errors);
 
     std::vector<std::pair<std::string, std::shared_ptr<const Node>>> templates_;
 };
 
 // Registers every game template built for `theme` on the scene (a second call
-// replaces them, e.g. after a theme change).
+// replaces them, e.g. after a theme change). A broken template file is fatal
+// content: it goes to the scene's content report.
 void RegisterGameTemplates(Engine::Scene& scene, const Theme& theme);
 
 }  // namespace Zentrova::Torvella::Themes

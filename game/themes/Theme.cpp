@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/Fields.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSettings.h"
 
@@ -11,31 +13,143 @@ namespace Zentrova::Torvella::Themes {
 
 namespace {
 
+using Engine::Each;
+using Engine::Expect;
+using Engine::NonEmpty;
+using Engine::Required;
+
 // Theme colours are plain sRGB: anything outside 0..1 is a typo, not HDR.
-glm::vec4 ReadColor(const Engine::JsonReader& r, std::string_view key) {
-    glm::vec4 c = r.Color(key);
+bool InUnitRange(const glm::vec4& c) {
     for (int i = 0; i < 4; ++i)
-        if (!(c[i] >= 0.0f && c[i] <= 1.0f))
-            r.Fail(key, "a colour with every channel in 0..1",
-                   Engine::JsonReader::Describe(r.json()[std::string(key)]));
-    return c;
+        if (!(c[i] >= 0.0f && c[i] <= 1.0f)) return false;
+    return true;
 }
+const auto kUnitColor = Expect{"a colour with every channel in 0..1", &InUnitRange};
 
-glm::vec4 ReadColor(const Engine::JsonReader& r, std::string_view key, const glm::vec4& def) {
-    return r.Has(key) ? ReadColor(r, key) : def;
-}
+// A material of the theme as the file writes it.
+struct MaterialEntry {
+    std::string name;
+    float pattern = 0.35f;
+    std::vector<std::vector<std::string>> variants;
 
-std::vector<std::string> ReadNames(const Engine::JsonReader& r, std::string_view key, bool required) {
-    std::vector<std::string> out;
-    if (!required && !r.Has(key)) return out;
-    for (const Engine::JsonReader& e : r.Array(key)) {
-        if (!e.json().is_string() || e.AsString().empty()) e.FailHere("a template name");
-        out.push_back(e.AsString());
+    static const Engine::Fields<MaterialEntry>& AuthoredFields() {
+        static const Engine::Fields<MaterialEntry> fields =
+            Engine::Fields<MaterialEntry>()
+                .Add("name", &MaterialEntry::name)
+                .Add("pattern", &MaterialEntry::pattern, Engine::Range(0, 1))
+                .Add("variants", &MaterialEntry::variants,
+                     Each{Expect{"a pair of theme colour names",
+                                 [](const std::vector<std::string>& v) { return v.size() == 2; }}});
+        return fields;
     }
-    return out;
+};
+
+// "skybox": {"name"} or null; the material is named after the theme when the name is left out.
+Engine::Fields<Theme>::Reader NamedMaterial(std::shared_ptr<Engine::Material> Theme::*member, Engine::ShaderKind shader,
+                                            std::string suffix) {
+    return [member, shader, suffix](const Engine::JsonReader& v, Theme& t, const Engine::FieldContext& ctx) {
+        if (v.json().is_null()) return;
+        static const auto nameOnly = Engine::Fields<MaterialEntry>().Add("name", &MaterialEntry::name);
+        MaterialEntry e;
+        if (!nameOnly.Apply(v, e, ctx)) return;
+        t.*member = Engine::Material::Create(shader, e.name.empty() ? t.name + suffix : e.name);
+    };
+}
+
+void ReadPlatformMaterial(const Engine::JsonReader& v, Theme& t, const Engine::FieldContext& ctx) {
+    MaterialEntry e;
+    if (!MaterialEntry::AuthoredFields().Apply(v, e, ctx)) return;
+    const std::vector<Engine::JsonReader> variants =
+        v.Has("variants") ? v.At("variants").Elements() : std::vector<Engine::JsonReader>{};
+    for (size_t i = 0; i < e.variants.size(); ++i) {
+        const std::vector<Engine::JsonReader> pair = variants[i].Elements();
+        for (size_t k = 0; k < 2; ++k)
+            if (!t.NamedColor(e.variants[i][k]))
+                ctx.errors.Add(pair[k].ErrorHere("the name of a theme colour or palette entry"));
+    }
+    t.platformMaterial =
+        Engine::Material::Create(Engine::ShaderKind::Lit, e.name.empty() ? t.name + " Blocks" : e.name);
+    t.platformMaterial->SetFloat("_Pattern", e.pattern);
+    t.platformMaterials = {t.platformMaterial};
+    t.platformVariants.clear();
+    for (const auto& pair : e.variants) {
+        t.platformVariants.emplace_back(pair[0], pair[1]);
+        auto m = Engine::Material::Create(
+            Engine::ShaderKind::Lit, t.platformMaterial->name() + " " + std::to_string(t.platformMaterials.size()));
+        m->SetFloat("_Pattern", e.pattern);
+        t.platformMaterials.push_back(std::move(m));
+    }
 }
 
 }  // namespace
+
+const Engine::Fields<UnlockRequirements>& UnlockRequirements::AuthoredFields() {
+    using U = UnlockRequirements;
+    static const Engine::Fields<U> fields = Engine::Fields<U>()
+                                                .Add("UnlockRequirement", &U::UnlockRequirement)
+                                                .Add("StatisticInt", &U::StatisticInt)
+                                                .Add("Statistic", &U::Statistic)
+                                                .Add("Value", &U::Value)
+                                                .Add("UnlockDescription1", &U::UnlockDescription1)
+                                                .Add("UnlockDescription2", &U::UnlockDescription2);
+    return fields;
+}
+
+const Engine::Fields<ThemeLighting>& ThemeLighting::AuthoredFields() {
+    using L = ThemeLighting;
+    static const Engine::Fields<L> fields =
+        Engine::Fields<L>()
+            .Add("lightDirection", &L::lightDirection,
+                 Expect{"a direction that is not zero", [](const glm::vec3& d) { return glm::length(d) > 1e-4f; }})
+            .Add("lightColor", &L::lightColor, kUnitColor)
+            .Add("lightIntensity", &L::lightIntensity, Engine::AtLeast(0))
+            .Add("rimStrength", &L::rimStrength)
+            .Add("ambientSkyColor", &L::ambientSkyColor, kUnitColor)
+            .Add("ambientGroundColor", &L::ambientGroundColor, kUnitColor);
+    return fields;
+}
+
+const Engine::Fields<Theme>& Theme::AuthoredFields() {
+    using T = Theme;
+    const auto names = Each{NonEmpty()};
+    static const Engine::Fields<T> fields =
+        Engine::Fields<T>()
+            .Add("ID", &T::ID, Required(), Engine::AtLeast(0))
+            .Add("name", &T::name, Required(), NonEmpty())
+            .Add("preview", &T::preview)
+            .Add("Color1", &T::Color1, Required(), kUnitColor)
+            .Add("Color2", &T::Color2, Required(), kUnitColor)
+            .Add("Color3", &T::Color3, Required(), kUnitColor)
+            .Add("fogColor", &T::fogColor, Required(), kUnitColor)
+            .Add("skyHorizonColor", &T::skyHorizonColor, kUnitColor)
+            .Add("PlatformColor1", &T::PlatformColor1, Required(), kUnitColor)
+            .Add("PlatformColor2", &T::PlatformColor2, Required(), kUnitColor)
+            .Add("scoreCounterColor", &T::scoreCounterColor, Required(), kUnitColor)
+            .Add("scoreCounterShadowColor", &T::scoreCounterShadowColor, Required(), kUnitColor)
+            .Add("levelCompleteColor", &T::levelCompleteColor, Required(), kUnitColor)
+            // The level select colours unfinished levels with it: every theme says how.
+            .Add("levelIncompleteColor", &T::levelIncompleteColor, Required(), kUnitColor)
+            .Add("DiffusePlatformTexture", &T::DiffusePlatformTexture)
+            // A theme without blocks cannot build a tower: refuse it here rather
+            // than at the first run.
+            .Add("stackObjects", &T::stackObjects, Required(), NonEmpty(), names)
+            .Add("leftStackObjects", &T::leftStackObjects, names)
+            .Add("rightStackObjects", &T::rightStackObjects, names)
+            .Add("environmentObjects", &T::environmentObjects, names)
+            .Add("cameraObjects", &T::cameraObjects, names)
+            .Add("palette", &T::palette,
+                 Each{Expect{"a colour with every channel in 0..1",
+                             [](const std::pair<std::string, glm::vec4>& e) { return InUnitRange(e.second); }}})
+            .Add("lighting", &T::lighting)
+            .Add("unlockRequirements", &T::unlockRequirements)
+            // Materials belong to the theme, named after it for the logs; after the
+            // colours and the palette, which the block variants name.
+            .Custom("skybox", NamedMaterial(&T::skybox, Engine::ShaderKind::Sky, " Sky"))
+            .Custom("spriteGradientMaterial",
+                    NamedMaterial(&T::spriteGradientMaterial, Engine::ShaderKind::Unlit, " Gradient"))
+            .Custom("platformMaterial", &ReadPlatformMaterial, "the block material {\"name\", \"pattern\"}");
+    return fields;
+}
 
 const std::shared_ptr<Engine::Material>& Theme::PlatformMaterial(int variant) const {
     if (platformMaterials.empty()) return platformMaterial;
@@ -106,105 +220,19 @@ void Theme::ApplyTo(Engine::RenderSettings& settings) const {
     settings.ambientGroundColor = lighting.ambientGroundColor;
 }
 
-std::shared_ptr<Theme> Theme::FromJson(const Engine::JsonReader& r) {
-    if (!r.json().is_object()) r.FailHere("a theme object");
+std::shared_ptr<Theme> Theme::FromJson(const Engine::JsonReader& r, Engine::ContentErrors& errors) {
     auto t = std::make_shared<Theme>();
-    t->ID = r.Int("ID");
-    if (t->ID < 0) r.Fail("ID", "a theme id of 0 or more", std::to_string(t->ID));
-    t->name = r.String("name");
-    if (t->name.empty()) r.Fail("name", "a theme name", "an empty text");
-    t->preview = r.String("preview", "");
-
-    t->Color1 = ReadColor(r, "Color1");
-    t->Color2 = ReadColor(r, "Color2");
-    t->Color3 = ReadColor(r, "Color3");
-    t->fogColor = ReadColor(r, "fogColor");
-    t->skyHorizonColor = ReadColor(r, "skyHorizonColor", t->fogColor);
-    t->PlatformColor1 = ReadColor(r, "PlatformColor1");
-    t->PlatformColor2 = ReadColor(r, "PlatformColor2");
-    t->scoreCounterColor = ReadColor(r, "scoreCounterColor");
-    t->scoreCounterShadowColor = ReadColor(r, "scoreCounterShadowColor");
-    t->levelCompleteColor = ReadColor(r, "levelCompleteColor");
-    // The level select colours unfinished levels with it: every theme says how.
-    t->levelIncompleteColor = ReadColor(r, "levelIncompleteColor");
-    t->DiffusePlatformTexture = r.String("DiffusePlatformTexture", "");
-
-    // A theme without blocks cannot build a tower: refuse it here rather than
-    // at the first run.
-    t->stackObjects = ReadNames(r, "stackObjects", true);
-    if (t->stackObjects.empty()) r.Fail("stackObjects", "at least one block template", "an empty list");
-    t->leftStackObjects = ReadNames(r, "leftStackObjects", false);
-    t->rightStackObjects = ReadNames(r, "rightStackObjects", false);
-    t->environmentObjects = ReadNames(r, "environmentObjects", false);
-    t->cameraObjects = ReadNames(r, "cameraObjects", false);
-
-    if (auto pal = r.OptionalChild("palette"))
-        for (const auto& [key, value] : pal->Members()) t->palette.emplace_back(key, ReadColor(*pal, key));
-
-    if (auto light = r.OptionalChild("lighting")) {
-        ThemeLighting& l = t->lighting;
-        glm::vec3 dir = light->Vec3("lightDirection", l.lightDirection);
-        if (!(glm::length(dir) > 1e-4f)) light->Fail("lightDirection", "a direction that is not zero", "a zero vector");
-        l.lightDirection = glm::normalize(dir);
-        l.lightColor = ReadColor(*light, "lightColor", l.lightColor);
-        l.lightIntensity = light->Float("lightIntensity", l.lightIntensity);
-        if (!(l.lightIntensity >= 0.0f))
-            light->Fail("lightIntensity", "a number of 0 or more", std::to_string(l.lightIntensity));
-        l.rimStrength = light->Float("rimStrength", l.rimStrength);
-        l.ambientSkyColor = ReadColor(*light, "ambientSkyColor", l.ambientSkyColor);
-        l.ambientGroundColor = ReadColor(*light, "ambientGroundColor", l.ambientGroundColor);
-    }
-
-    // Materials belong to the theme, named after it for the logs.
-    if (r.Has("skybox") && !r.json()["skybox"].is_null()) {
-        Engine::JsonReader sky = r.Child("skybox");
-        t->skybox = Engine::Material::Create(Engine::ShaderKind::Sky, sky.String("name", t->name + " Sky"));
-    }
-    if (r.Has("spriteGradientMaterial") && !r.json()["spriteGradientMaterial"].is_null()) {
-        Engine::JsonReader grad = r.Child("spriteGradientMaterial");
-        t->spriteGradientMaterial =
-            Engine::Material::Create(Engine::ShaderKind::Unlit, grad.String("name", t->name + " Gradient"));
-    }
-
-    Engine::JsonReader block = r.Child("platformMaterial");
-    t->platformMaterial = Engine::Material::Create(Engine::ShaderKind::Lit, block.String("name", t->name + " Blocks"));
-    float pattern = block.Float("pattern", 0.35f);
-    if (!(pattern >= 0.0f && pattern <= 1.0f))
-        block.Fail("pattern", "a pattern strength in 0..1", std::to_string(pattern));
-    t->platformMaterial->SetFloat("_Pattern", pattern);
-    t->platformMaterials.push_back(t->platformMaterial);
-    if (block.Has("variants")) {
-        for (const Engine::JsonReader& v : block.Array("variants")) {
-            if (!v.json().is_array() || v.json().size() != 2) v.FailHere("a pair of theme colour names");
-            std::vector<Engine::JsonReader> pair = v.Elements();
-            for (const Engine::JsonReader& e : pair)
-                if (!e.json().is_string() || !t->NamedColor(e.AsString()))
-                    e.FailHere("the name of a theme colour or palette entry");
-            t->platformVariants.emplace_back(pair[0].AsString(), pair[1].AsString());
-            auto m = Engine::Material::Create(Engine::ShaderKind::Lit, t->platformMaterial->name() + " " +
-                                                                           std::to_string(t->platformMaterials.size()));
-            m->SetFloat("_Pattern", pattern);
-            t->platformMaterials.push_back(std::move(m));
-        }
-    }
-
-    if (auto u = r.OptionalChild("unlockRequirements")) {
-        UnlockRequirements& q = t->unlockRequirements;
-        q.UnlockRequirement = u->Bool("UnlockRequirement", false);
-        q.StatisticInt = u->Int("StatisticInt", 0);
-        q.Statistic = u->String("Statistic", "");
-        q.Value = u->Int("Value", 0);
-        q.UnlockDescription1 = u->String("UnlockDescription1", "");
-        q.UnlockDescription2 = u->String("UnlockDescription2", "");
-    }
-
+    if (!AuthoredFields().Apply(r, *t, errors)) return nullptr;
+    // Where the sky meets the fog follows the fog unless authored.
+    if (!r.Has("skyHorizonColor")) t->skyHorizonColor = t->fogColor;
+    t->lighting.lightDirection = glm::normalize(t->lighting.lightDirection);
     t->RefreshMaterials();
     return t;
 }
 
-std::shared_ptr<Theme> Theme::Load(const std::string& relative) {
-    nlohmann::json j = Engine::Content::Load(relative);
-    return FromJson(Engine::JsonReader(j, "content/" + relative));
+std::shared_ptr<Theme> Theme::Load(const std::string& relative, Engine::ContentErrors& errors) {
+    std::optional<nlohmann::json> j = Engine::Content::LoadChecked(relative, errors);
+    return j ? FromJson(Engine::JsonReader(*j, Engine::Content::Name(relative)), errors) : nullptr;
 }
 
 std::shared_ptr<Theme> Theme::Fallback() {

@@ -7,9 +7,12 @@
 #include <vector>
 
 namespace Engine {
+class ContentErrors;
 class JsonReader;
 class Material;
 struct RenderSettings;
+template <class T>
+class Fields;
 }  // namespace Engine
 
 namespace Zentrova::Torvella::Themes {
@@ -22,6 +25,8 @@ struct UnlockRequirements {
     int Value = 0;
     std::string UnlockDescription1;
     std::string UnlockDescription2;
+
+    static const Engine::Fields<UnlockRequirements>& AuthoredFields();
 };
 
 // The key light and the cool fill of a theme: the scene settings the sky and
@@ -33,6 +38,8 @@ struct ThemeLighting {
     float rimStrength = 0.25f;
     glm::vec4 ambientSkyColor{0.58f, 0.66f, 0.82f, 1.0f};
     glm::vec4 ambientGroundColor{0.46f, 0.42f, 0.48f, 1.0f};
+
+    static const Engine::Fields<ThemeLighting>& AuthoredFields();
 };
 
 // The look of the whole scene, read from content/themes/<file>.json. Themes
@@ -93,10 +100,15 @@ public:
     // Sky, fog colour, light and ambient of the scene.
     void ApplyTo(Engine::RenderSettings& settings) const;
 
-    // Throws Engine::ContentError naming the file and the path.
-    static std::shared_ptr<Theme> FromJson(const Engine::JsonReader& r);
-    // content/<relative>; throws Engine::ContentError.
-    static std::shared_ptr<Theme> Load(const std::string& relative);
+    // The theme file's fields. The materials are built from "skybox",
+    // "spriteGradientMaterial" and "platformMaterial" ({"name", "pattern",
+    // "variants": [[colour name, colour name], ...]}).
+    static const Engine::Fields<Theme>& AuthoredFields();
+    // Null when the theme is unusable; each problem is a line in `errors`
+    // naming the file and the path.
+    static std::shared_ptr<Theme> FromJson(const Engine::JsonReader& r, Engine::ContentErrors& errors);
+    // content/<relative>, as FromJson.
+    static std::shared_ptr<Theme> Load(const std::string& relative, Engine::ContentErrors& errors);
     // A plain built-in theme for when no theme file can be read: the game
     // still shows a sky, fog and blocks of the "Block" template.
     static std::shared_ptr<Theme> Fallback();

@@ -5,6 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/ContentReport.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -26,72 +29,69 @@
 
 namespace Zentrova::Torvella::Themes {
 
-bool ThemeBuilder::LoadCatalogue(const std::string& relative) {
+const Engine::Fields<ThemeBuilder>& ThemeBuilder::AuthoredFields() {
+    using B = ThemeBuilder;
+    static const Engine::Fields<B> fields =
+        Engine::Fields<B>()
+            .Custom(
+                "themes",
+                [](const Engine::JsonReader& v, B& b, const Engine::FieldContext& ctx) {
+                    for (const Engine::JsonReader& file : v.Elements()) {
+                        const size_t i = b.themes.size();
+                        std::shared_ptr<Theme> t;
+                        if (file.json().is_string())
+                            t = Theme::Load(file.AsString(), ctx.errors);
+                        else
+                            ctx.errors.Add(file.ErrorHere("the content path of a theme file"));
+                        // The position is the character category: an id elsewhere would
+                        // show one category's theme for another.
+                        if (t && t->ID != static_cast<int>(i)) {
+                            ctx.errors.Add(file.ErrorHere("a theme whose ID is its position " + std::to_string(i) +
+                                                          " (its ID is " + std::to_string(t->ID) + ")"));
+                            t.reset();
+                        }
+                        if (!t) {
+                            t = Theme::Fallback();
+                            t->ID = static_cast<int>(i);
+                        }
+                        b.themes.push_back(std::move(t));
+                    }
+                },
+                "a list of theme files")
+            .Custom("testTheme",
+                    [](const Engine::JsonReader& v, B& b, const Engine::FieldContext& ctx) {
+                        if (!v.json().is_null()) b.testTheme = Theme::Load(v.AsString(), ctx.errors);
+                    })
+            .Add("characterModel", &B::characterModel, Engine::NonEmpty())
+            .Add("patternDriftSpeed", &B::patternDriftSpeed)
+            .Add("figurePosition", &B::figurePosition)
+            .Add("figureRotation", &B::figureRotation)
+            .Add("uiColor", &B::uiColorPaths, Engine::Each{Engine::NonEmpty()});
+    return fields;
+}
+
+bool ThemeBuilder::LoadCatalogue(const std::string& relative, Engine::ContentErrors& errors) {
     themes.clear();
     testTheme.reset();
-    nlohmann::json j;
-    try {
-        j = Engine::Content::Load(relative);
-    } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(e.what());
-        themes.push_back(Theme::Fallback());
-        return false;
-    }
-    Engine::JsonReader r(j, "content/" + relative);
-    bool ok = true;
-    std::vector<Engine::JsonReader> files;
-    try {
-        files = r.Array("themes");
-        characterModel = r.String("characterModel", characterModel);
-        patternDriftSpeed = r.Float("patternDriftSpeed", patternDriftSpeed);
-        figurePosition = r.Vec3("figurePosition", figurePosition);
-        figureRotation = r.Vec3("figureRotation", figureRotation);
-        if (r.Has("uiColor")) {
-            uiColorPaths.clear();
-            for (const Engine::JsonReader& e : r.Array("uiColor")) uiColorPaths.push_back(e.AsString());
-        }
-    } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(e.what());
-        ok = false;
-    }
-    for (size_t i = 0; i < files.size(); ++i) {
-        std::shared_ptr<Theme> t;
-        try {
-            if (!files[i].json().is_string()) files[i].FailHere("the content path of a theme file");
-            t = Theme::Load(files[i].AsString());
-            // The position is the character category: an id elsewhere would
-            // show one category's theme for another.
-            if (t->ID != static_cast<int>(i))
-                files[i].FailHere("a theme whose ID is its position " + std::to_string(i) + " (its ID is " +
-                                  std::to_string(t->ID) + ")");
-        } catch (const Engine::ContentError& e) {
-            Engine::Log::Error(e.what());
-            t = Theme::Fallback();
-            t->ID = static_cast<int>(i);
-            ok = false;
-        }
-        themes.push_back(std::move(t));
-    }
+    const size_t before = errors.size();
+    if (std::optional<nlohmann::json> j = Engine::Content::LoadChecked(relative, errors))
+        AuthoredFields().Apply(Engine::JsonReader(*j, Engine::Content::Name(relative)), *this, errors);
     if (themes.empty()) {
-        Engine::Log::Error("content/" + relative + ": no theme could be read; using the built-in theme");
+        if (errors.size() == before)
+            errors.Add(Engine::Content::Name(relative) + ": /themes: expected at least one theme, found an empty list");
         themes.push_back(Theme::Fallback());
-        ok = false;
     }
-    if (r.Has("testTheme") && !j["testTheme"].is_null()) {
-        try {
-            testTheme = Theme::Load(r.String("testTheme"));
-        } catch (const Engine::ContentError& e) {
-            Engine::Log::Error(e.what());
-            ok = false;
-        }
-    }
-    return ok;
+    return errors.size() == before;
 }
 
 void ThemeBuilder::Awake() {
     Engine::Provide<ThemeBuilder>(*this, this);
     Engine::Provide<Gameplay::IThemeBlocks>(*this, this);
-    if (themes.empty()) LoadCatalogue();
+    if (themes.empty()) {
+        Engine::ContentErrors errors;
+        LoadCatalogue(kCatalogueFile, errors);
+        Engine::ContentReport::Of(scene()).Tolerated(errors, "the built-in theme and defaults are used instead");
+    }
     // Gameplay may build a tower before the first frame: the templates exist
     // from the start, in the colours of the first theme.
     if (!currentTheme) currentTheme = testTheme ? testTheme : themes.front();

@@ -12,6 +12,9 @@
 #include "game/gameplay/GameplayLinks.h"
 
 namespace Engine {
+class ContentErrors;
+template <class T>
+class Fields;
 class Camera;
 class GameObject;
 class Graphic;
@@ -86,10 +89,16 @@ public:
     // How fast the block pattern drifts, "_UVOffset" units per second.
     float patternDriftSpeed = 0.015f;
 
+    // The catalogue's fields: "themes" (theme files in category order),
+    // "testTheme" (a file or null), characterModel, figurePosition,
+    // figureRotation, patternDriftSpeed, "uiColor" (uiColorPaths).
+    static const Engine::Fields<ThemeBuilder>& AuthoredFields();
+    static constexpr const char* kCatalogueFile = "themes/catalogue.json";
     // Reads the catalogue and its themes. A theme file that cannot be read is
-    // logged and replaced by the built-in fallback, so positions keep matching
-    // categories. Answers whether everything loaded.
-    bool LoadCatalogue(const std::string& relative = "themes/catalogue.json");
+    // replaced by the built-in fallback, so positions keep matching
+    // categories; every problem is a line in `errors`. Answers whether
+    // everything loaded.
+    bool LoadCatalogue(const std::string& relative, Engine::ContentErrors& errors);
 
     // Applies a theme; none: a random unlocked theme.
     void setTheme(std::shared_ptr<Theme> t);

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/ContentReport.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -54,209 +57,228 @@ using Framework::ZentrovaAnimator;
 using namespace Framework::Menu;
 using Gameplay::GameManager;
 
-void CheckKeys(const JsonReader& r, std::initializer_list<std::string_view> known) {
-    if (!r.json().is_object()) r.FailHere("an object");
-    for (const auto& [key, value] : r.json().items()) {
-        bool ok = false;
-        for (std::string_view k : known) ok = ok || k == key;
-        if (!ok) r.Fail(key, "a known key", "an unknown key");
-    }
+using Engine::FieldContext;
+using Engine::Fields;
+using Section = std::optional<JsonReader>;
+
+enum class ScreenType { MenuFront, MenuHighScore, MenuSettings };
+constexpr std::pair<std::string_view, ScreenType> kScreenTypes[] = {{"MenuFront", ScreenType::MenuFront},
+                                                                    {"MenuHighScore", ScreenType::MenuHighScore},
+                                                                    {"MenuSettings", ScreenType::MenuSettings}};
+Engine::EnumNames<ScreenType> FieldEnumNames(ScreenType) {
+    return {kScreenTypes};
 }
 
-// "Content/Card/Value" below `root`; fails naming the path when it is not there.
-Engine::GameObject* Resolve(const JsonReader& r, std::string_view key, const std::string& path,
-                            Engine::GameObject& root) {
-    Engine::Transform* t = &root.transform();
-    size_t start = 0;
-    while (t && !path.empty()) {
-        const size_t slash = path.find('/', start);
-        const std::string_view part =
-            std::string_view(path).substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        t = t->Find(part);
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    if (!t) r.Fail(key, "the path of an element of the screen", "\"" + path + "\", which is not there");
-    return &t->gameObject();
+enum class Label { TCN };
+constexpr std::pair<std::string_view, Label> kLabels[] = {{"TCN", Label::TCN}};
+Engine::EnumNames<Label> FieldEnumNames(Label) {
+    return {kLabels};
 }
+
+// content/ui/menus.json
+struct MenusFile {
+    Section canvas;
+    std::string curves;
+    std::string localization;
+    std::vector<std::string> overlays;
+    std::vector<std::string> screens;
+    bool showFps = false;
+
+    static const Fields<MenusFile>& AuthoredFields() {
+        using M = MenusFile;
+        static const Fields<M> fields = Fields<M>()
+                                            .Add("canvas", &M::canvas, Engine::Required())
+                                            .Add("curves", &M::curves)
+                                            .Add("localization", &M::localization)
+                                            .Add("overlays", &M::overlays)
+                                            .Add("screens", &M::screens, Engine::Required())
+                                            .Add("showFps", &M::showFps);
+        return fields;
+    }
+};
+
+// One animator of a screen: the element it animates, its id, its entry and what it chains.
+struct AnimationEntry {
+    std::string path, id;
+    Section entry;
+    std::vector<std::string> startAnimations, finishAnimations;
+
+    static const Fields<AnimationEntry>& AuthoredFields() {
+        using A = AnimationEntry;
+        static const Fields<A> fields = Fields<A>()
+                                            .Add("path", &A::path, Engine::Required())
+                                            .Add("id", &A::id, Engine::Required(), Engine::NonEmpty())
+                                            .Add("entry", &A::entry, Engine::Required())
+                                            .Add("startAnimations", &A::startAnimations)
+                                            .Add("finishAnimations", &A::finishAnimations);
+        return fields;
+    }
+};
+
+// A screen file. The screen's own fields ("fields") and the base fields at the
+// top level are read once the screen component exists.
+struct ScreenFile {
+    ScreenType type = ScreenType::MenuFront;
+    std::string content;
+    Section layout, fields;
+    std::vector<AnimationEntry> animations;
+    // Path of a button: the name of one of the screens object's actions.
+    std::vector<std::pair<std::string, std::string>> buttons;
+    std::vector<std::pair<std::string, Label>> labels;
+    std::vector<std::pair<std::string, std::string>> words;
+    std::vector<std::string> switches;
+    std::vector<std::string> onOpened;
+
+    static const Fields<ScreenFile>& AuthoredFields() {
+        using S = ScreenFile;
+        static const Fields<S> fields =
+            Fields<S>()
+                .Add("type", &S::type, Engine::Required())
+                .Add("content", &S::content, Engine::Required())
+                .Add("layout", &S::layout, Engine::Required())
+                .Add("fields", &S::fields)
+                .Add("animations", &S::animations)
+                .Add("buttons", &S::buttons)
+                .Add("labels", &S::labels)
+                .Add("words", &S::words)
+                .Add("switches", &S::switches)
+                .Add("onOpened", &S::onOpened)
+                .Include([](S&) -> MenuScreenBase* { return nullptr; }, MenuScreenBase::AuthoredFields());
+        return fields;
+    }
+};
 
 template <class C>
-C* ResolveComponent(const JsonReader& r, std::string_view key, Engine::GameObject& root, const char* what) {
-    Engine::GameObject* o = Resolve(r, key, r.String(key), root);
-    C* c = o->GetComponent<C>();
-    if (!c) r.Fail(key, what, "an element without one");
-    return c;
-}
-
-// The actions buttons can be wired to, by name: the screens object's actions.
-std::function<void()> FindAction(const JsonReader& r, std::string_view key, const std::string& name,
-                                 GameScreens* screens) {
-    std::optional<std::function<void()>> call = screens->Action(name);
-    if (!call) r.Fail(key, GameScreens::ActionNames(), "\"" + name + "\"");
-    return std::move(*call);
-}
-
-std::vector<Engine::Weak<ZentrovaAnimation>> AnimationList(const JsonReader& r, std::string_view key,
-                                                           Engine::GameObject& root) {
-    std::vector<Engine::Weak<ZentrovaAnimation>> out;
-    if (!r.Has(key)) return out;
-    for (const JsonReader& p : r.Array(key)) {
-        Engine::GameObject* o = Resolve(p, "", p.AsString(), root);
-        auto* a = o->GetComponent<ZentrovaAnimation>();
-        if (!a) p.FailHere("an element with an animation");
-        out.emplace_back(a);
-    }
-    return out;
-}
-
-void ReadFront(const JsonReader& f, MenuFront& s, Engine::GameObject& root) {
-    CheckKeys(f, {"ScoreName", "ScoreBestName", "scoreCurrent", "scoreBest"});
-    s.ScoreName = f.String("ScoreName", s.ScoreName);
-    s.ScoreBestName = f.String("ScoreBestName", s.ScoreBestName);
-    if (f.Has("scoreCurrent")) s.scoreCurrent = ResolveComponent<Engine::Text>(f, "scoreCurrent", root, "a text");
-    if (f.Has("scoreBest")) s.scoreBest = ResolveComponent<Engine::Text>(f, "scoreBest", root, "a text");
-}
-
-void ReadHighScore(const JsonReader& f, MenuHighScore& s, Engine::GameObject& root) {
-    CheckKeys(f, {"highScoreValueText", "highScoreText", "newHighScoreTerm", "delayShareBox", "bestScoreStatName"});
-    if (f.Has("highScoreValueText"))
-        s.highScoreValueText = ResolveComponent<Engine::Text>(f, "highScoreValueText", root, "a text");
-    if (f.Has("highScoreText")) s.highScoreText = ResolveComponent<Engine::Text>(f, "highScoreText", root, "a text");
-    s.newHighScoreTerm = f.String("newHighScoreTerm", s.newHighScoreTerm);
-    s.delayShareBox = f.Float("delayShareBox", s.delayShareBox);
-    s.bestScoreStatName = f.String("bestScoreStatName", s.bestScoreStatName);
-}
-
-void ReadSettings(const JsonReader& f, MenuSettings& s, Engine::GameObject& root) {
-    CheckKeys(f, {"SFX_toggle", "Music_toggle", "TwitterURL", "TwitterPage", "FacebookURL", "FacebookPage",
-                  "sfxGroupName", "musicGroupName", "storedSwitches"});
-    if (f.Has("SFX_toggle")) s.SFX_toggle = ResolveComponent<Engine::Toggle>(f, "SFX_toggle", root, "a toggle");
-    if (f.Has("Music_toggle")) s.Music_toggle = ResolveComponent<Engine::Toggle>(f, "Music_toggle", root, "a toggle");
-    s.TwitterURL = f.String("TwitterURL", "");
-    s.TwitterPage = f.String("TwitterPage", "");
-    s.FacebookURL = f.String("FacebookURL", "");
-    s.FacebookPage = f.String("FacebookPage", "");
-    s.sfxGroupName = f.String("sfxGroupName", s.sfxGroupName);
-    s.musicGroupName = f.String("musicGroupName", s.musicGroupName);
-    // Switch path -> settings key.
-    if (auto stored = f.OptionalChild("storedSwitches")) {
-        for (const auto& [path, key] : stored->Members()) {
-            auto* toggle = Resolve(*stored, path, path, root)->GetComponent<Engine::Toggle>();
-            if (!toggle) stored->Fail(path, "the path of a toggle", "an element without one");
-            const std::string k = key.AsString();
-            if (k.empty()) stored->Fail(path, "a settings key", "\"\"");
-            s.storedSwitches.push_back({toggle, k});
-        }
-    }
+C* Find(const JsonReader& at, const FieldContext& inScreen) {
+    Engine::Weak<C> found;
+    Engine::FieldValue<Engine::Weak<C>>::Read(at, found, inScreen);
+    return found.Get();
 }
 
 // One screen file. Everything is read and checked before the screen joins the scene;
-// a bad file leaves nothing behind.
+// a bad file leaves nothing behind and says what is wrong in `errors`.
 MenuScreenBase* BuildScreen(Engine::Scene& scene, Engine::Transform& canvas, const std::string& file,
-                            const AnimationContent::CurveSet& curves, GameScreens* links, MenuObjects& made) {
-    const nlohmann::json document = Engine::Content::Load(file);
-    const JsonReader r(document, "content/" + file);
-    CheckKeys(r, {"type", "content", "inAnimations", "inAnimationName", "outAnimations", "outAnimationName",
-                  "hasDifferentMoveOut", "removeDelays", "includedInBreadcrumbs", "fields", "animations", "buttons",
-                  "labels", "words", "switches", "onOpened", "layout"});
-    const std::string type = r.String("type");
-    if (type != "MenuFront" && type != "MenuHighScore" && type != "MenuSettings")
-        r.Fail("type", "MenuFront, MenuHighScore or MenuSettings", "\"" + type + "\"");
+                            const AnimationContent::CurveSet& curves, GameScreens* links, MenuObjects& made,
+                            Engine::ContentErrors& errors) {
+    const std::optional<nlohmann::json> document = Engine::Content::LoadChecked(file, errors);
+    if (!document) return nullptr;
+    const JsonReader r(*document, Engine::Content::Name(file));
+    const size_t before = errors.size();
+    ScreenFile sf;
+    if (!ScreenFile::AuthoredFields().Apply(r, sf, errors)) return nullptr;
 
-    Engine::GameObject* root = Engine::UiBuilder::Build(r.Child("layout"), scene, &canvas);
-    try {
-        Engine::GameObject* content = Resolve(r, "content", r.String("content"), *root);
+    Engine::GameObject* root = Engine::UiBuilder::Build(*sf.layout, scene, &canvas, errors);
+    if (!root) return nullptr;
+    const FieldContext inScreen{errors, &curves, root};
+    MenuScreenBase* screen = nullptr;
+    errors.Guard(r, [&] {
+        Engine::GameObject* content = Find<Engine::GameObject>(r.At("content"), inScreen);
         // Hidden before any animator joins it: an animator works out its ends when its
         // object is first shown, and that must be the content's resting layout.
         content->SetActive(false);
 
         std::map<std::string, ZentrovaAnimator*, std::less<>> byId;
-        std::vector<std::pair<ZentrovaAnimator*, JsonReader>> chains;
-        if (r.Has("animations")) {
-            for (const JsonReader& a : r.Array("animations")) {
-                CheckKeys(a, {"path", "id", "entry", "startAnimations", "finishAnimations"});
-                Engine::GameObject* target = Resolve(a, "path", a.String("path"), *root);
-                const std::string id = a.String("id");
-                if (byId.count(id)) a.Fail("id", "an id not used before in this screen", "\"" + id + "\"");
-                auto entry = AnimationContent::ReadEntry(a.Child("entry"), curves, target);
-                auto* animator = target->AddComponent<ZentrovaAnimator>(entry, id);
-                byId[id] = animator;
-                chains.emplace_back(animator, a);
+        const std::vector<JsonReader> entries =
+            r.Has("animations") ? r.At("animations").Elements() : std::vector<JsonReader>{};
+        for (size_t i = 0; i < sf.animations.size(); ++i) {
+            const AnimationEntry& a = sf.animations[i];
+            const JsonReader at = entries[i];
+            if (byId.count(a.id)) {
+                errors.Add(at.At("id").ErrorHere("an id not used before in this screen"));
+                continue;
             }
+            Engine::GameObject* target = nullptr;
+            if (!errors.Guard(at, [&] { target = Find<Engine::GameObject>(at.At("path"), inScreen); })) continue;
+            auto entry = AnimationContent::ReadEntry(*a.entry, curves, target, errors);
+            // A wrong entry still gets its animator (the screen is dropped anyway), so
+            // what names it reads without a second error.
+            if (!entry) {
+                entry = std::make_shared<Framework::ZentrovaAnimationWrapper>();
+                entry->objectToLerp = target;
+            }
+            byId[a.id] = target->AddComponent<ZentrovaAnimator>(entry, a.id);
         }
-        auto lookup = [&](const JsonReader& where) {
+        auto lookup = [&](const JsonReader& where) -> ZentrovaAnimator* {
             auto found = byId.find(where.AsString());
             if (found == byId.end()) where.FailHere("the id of an animation of this screen");
             return found->second;
         };
-        for (auto& [animator, a] : chains) {
-            if (a.Has("startAnimations"))
-                for (const JsonReader& id : a.Array("startAnimations"))
-                    animator->animationWrapper->StartAnimations.emplace_back(lookup(id));
-            if (a.Has("finishAnimations"))
-                for (const JsonReader& id : a.Array("finishAnimations"))
-                    animator->animationWrapper->FinishAnimations.emplace_back(lookup(id));
+        for (size_t i = 0; i < sf.animations.size(); ++i) {
+            auto found = byId.find(sf.animations[i].id);
+            if (found == byId.end()) continue;
+            for (const char* key : {"startAnimations", "finishAnimations"}) {
+                if (!entries[i].Has(key)) continue;
+                auto& list = std::string_view(key) == "startAnimations"
+                                 ? found->second->animationWrapper->StartAnimations
+                                 : found->second->animationWrapper->FinishAnimations;
+                for (const JsonReader& id : entries[i].At(key).Elements())
+                    errors.Guard(id, [&] { list.emplace_back(lookup(id)); });
+            }
         }
 
-        MenuScreenBase* screen = nullptr;
-        const std::optional<JsonReader> fields = r.OptionalChild("fields");
         static const nlohmann::json kNoFields = nlohmann::json::object();
-        const JsonReader noFields(kNoFields, r.file(), "/fields");
-        if (type == "MenuFront") {
-            auto* s = root->AddComponent<MenuFront>();
-            ReadFront(fields ? *fields : noFields, *s, *root);
-            made.front = s;
-            screen = s;
-        } else if (type == "MenuHighScore") {
-            auto* s = root->AddComponent<MenuHighScore>();
-            ReadHighScore(fields ? *fields : noFields, *s, *root);
-            made.highScore = s;
-            screen = s;
-        } else {
-            auto* s = root->AddComponent<MenuSettings>();
-            ReadSettings(fields ? *fields : noFields, *s, *root);
-            made.settings = s;
-            screen = s;
+        const JsonReader screenFields = sf.fields ? *sf.fields : JsonReader(kNoFields, r.file(), "/fields");
+        switch (sf.type) {
+            case ScreenType::MenuFront: {
+                auto* s = root->AddComponent<MenuFront>();
+                MenuFront::AuthoredFields().Apply(screenFields, *s, inScreen);
+                made.front = s;
+                screen = s;
+                break;
+            }
+            case ScreenType::MenuHighScore: {
+                auto* s = root->AddComponent<MenuHighScore>();
+                MenuHighScore::AuthoredFields().Apply(screenFields, *s, inScreen);
+                made.highScore = s;
+                screen = s;
+                break;
+            }
+            case ScreenType::MenuSettings: {
+                auto* s = root->AddComponent<MenuSettings>();
+                MenuSettings::AuthoredFields().Apply(screenFields, *s, inScreen);
+                made.settings = s;
+                screen = s;
+                break;
+            }
         }
         screen->menuScreen = content;
-        screen->inAnimations = AnimationList(r, "inAnimations", *root);
-        screen->outAnimations = AnimationList(r, "outAnimations", *root);
-        screen->inAnimationName = r.String("inAnimationName", "");
-        screen->outAnimationName = r.String("outAnimationName", "");
-        screen->hasDifferentMoveOut = r.Bool("hasDifferentMoveOut", false);
-        screen->removeDelays = r.Bool("removeDelays", false);
-        screen->includedInBreadcrumbs = r.Bool("includedInBreadcrumbs", true);
+        MenuScreenBase::AuthoredFields().ApplyKnown(r, *screen, inScreen);
 
-        if (r.Has("onOpened")) {
+        if (!sf.onOpened.empty()) {
             std::vector<Engine::Weak<ZentrovaAnimator>> played;
-            for (const JsonReader& id : r.Array("onOpened")) played.emplace_back(lookup(id));
+            for (const JsonReader& id : r.At("onOpened").Elements())
+                errors.Guard(id, [&] { played.emplace_back(lookup(id)); });
             screen->menuOpened.Add([played] {
                 for (const auto& a : played)
                     if (ZentrovaAnimator* animator = a.Get()) animator->DoAnimate();
             });
         }
-        if (auto buttons = r.OptionalChild("buttons")) {
-            for (const auto& [path, action] : buttons->Members()) {
-                auto* button = Resolve(*buttons, path, path, *root)->GetComponent<Engine::Button>();
-                if (!button) buttons->Fail(path, "the path of a button", "an element without one");
-                button->onClick.Add(FindAction(*buttons, path, action.AsString(), links));
-                button->gameObject().AddComponent<ButtonClickSpamPrevention>();
-            }
+        for (const auto& button : sf.buttons) {
+            const std::string& path = button.first;
+            const JsonReader at = r.At("buttons").At(path);
+            errors.Guard(at, [&] {
+                std::optional<std::function<void()>> call = links->Action(button.second);
+                if (!call) at.FailHere(GameScreens::ActionNames());
+                auto* b = Find<Engine::Button>(JsonReader(nlohmann::json(path), at.file(), at.path()), inScreen);
+                b->onClick.Add(std::move(*call));
+                b->gameObject().AddComponent<ButtonClickSpamPrevention>();
+            });
         }
-        if (auto labels = r.OptionalChild("labels")) {
-            for (const auto& [path, kind] : labels->Members()) {
-                Engine::GameObject* o = Resolve(*labels, path, path, *root);
-                const std::string k = kind.AsString();
-                if (k == "TCN") {
-                    o->AddComponent<TCN>()->tile = o->GetComponent<Engine::Text>();
-                } else {
-                    labels->Fail(path, "TCN", "\"" + k + "\"");
-                }
-            }
+        for (const auto& labelled : sf.labels) {
+            const std::string& path = labelled.first;
+            const Label label = labelled.second;
+            const JsonReader at = r.At("labels").At(path);
+            errors.Guard(at, [&] {
+                Engine::GameObject* o =
+                    Find<Engine::GameObject>(JsonReader(nlohmann::json(path), at.file(), at.path()), inScreen);
+                if (label == Label::TCN) o->AddComponent<TCN>()->tile = o->GetComponent<Engine::Text>();
+            });
         }
-        if (r.Has("switches")) {
-            for (const JsonReader& p : r.Array("switches")) {
-                Engine::GameObject* o = Resolve(p, "", p.AsString(), *root);
+        const std::vector<JsonReader> switches =
+            r.Has("switches") ? r.At("switches").Elements() : std::vector<JsonReader>{};
+        for (const JsonReader& p : switches) {
+            errors.Guard(p, [&] {
+                Engine::GameObject* o = Find<Engine::GameObject>(p, inScreen);
                 auto* toggle = o->GetComponent<Engine::Toggle>();
                 Engine::Transform* knob = o->transform().Find("Knob");
                 if (!toggle || !knob) p.FailHere("the path of a toggle with a \"Knob\" child");
@@ -265,23 +287,25 @@ MenuScreenBase* BuildScreen(Engine::Scene& scene, Engine::Transform& canvas, con
                 look->travel = std::max(
                     0.0f, (o->GetComponent<Engine::RectTransform>()->sizeDelta().x - look->knob->sizeDelta().x) * 0.5f -
                               8.0f);
-            }
+            });
         }
-        if (auto words = r.OptionalChild("words")) {
-            for (const auto& [path, key] : words->Members()) {
-                auto* text = Resolve(*words, path, path, *root)->GetComponent<Engine::Text>();
-                if (!text) words->Fail(path, "the path of a text", "an element without one");
-                text->SetText(Lang::Instance().getWord(key.AsString()));
-            }
+        for (const auto& word : sf.words) {
+            const std::string& path = word.first;
+            const std::string& key = word.second;
+            const JsonReader at = r.At("words").At(path);
+            errors.Guard(at, [&] {
+                auto* text = Find<Engine::Text>(JsonReader(nlohmann::json(path), at.file(), at.path()), inScreen);
+                text->SetText(Lang::Instance().getWord(key));
+            });
         }
-        return screen;
-    } catch (...) {
-        scene.Destroy(root);
-        if (made.front && &made.front->gameObject() == root) made.front = nullptr;
-        if (made.highScore && &made.highScore->gameObject() == root) made.highScore = nullptr;
-        if (made.settings && &made.settings->gameObject() == root) made.settings = nullptr;
-        throw;
-    }
+    });
+    if (errors.size() == before) return screen;
+    // A bad screen leaves nothing behind.
+    scene.Destroy(root);
+    if (made.front && &made.front->gameObject() == root) made.front = nullptr;
+    if (made.highScore && &made.highScore->gameObject() == root) made.highScore = nullptr;
+    if (made.settings && &made.settings->gameObject() == root) made.settings = nullptr;
+    return nullptr;
 }
 
 template <class T>
@@ -293,35 +317,39 @@ T* Ensure(Engine::Scene& scene, const char* name) {
 }  // namespace
 
 MenuObjects BuildMenusFrom(Engine::Scene& scene, const std::string& menusFile) {
+    // The menus are how a player starts a run: anything wrong in them stops
+    // the program once the game is built. A broken menu file leaves the game
+    // without menus (a tap then starts the run), a broken screen without that screen.
     MenuObjects made;
-    std::optional<JsonReader> menus;
-    nlohmann::json document;
-    try {
-        document = Engine::Content::Load(menusFile);
-        menus.emplace(document, "content/" + menusFile);
-        CheckKeys(*menus, {"canvas", "curves", "localization", "overlays", "screens", "showFps"});
-    } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(std::string("Menus not built: ") + e.what());
+    Engine::ContentErrors errors;
+    Engine::ContentReport& report = Engine::ContentReport::Of(scene);
+    const std::optional<nlohmann::json> document = Engine::Content::LoadChecked(menusFile, errors);
+    MenusFile file;
+    if (!document ||
+        !MenusFile::AuthoredFields().Apply(JsonReader(*document, Engine::Content::Name(menusFile)), file, errors)) {
+        report.Fatal(errors);
         return made;
     }
 
-    if (menus->Has("localization")) Engine::Localization::Main().LoadFile(menus->String("localization"));
+    if (!file.localization.empty()) {
+        // Missing texts show their terms: the menus still work.
+        Engine::ContentErrors words;
+        Engine::Localization::Main().LoadFile(file.localization, words);
+        report.Tolerated(words, "its terms show in place of their texts");
+    }
     Ensure<Framework::ZentrovaAnimationHandler>(scene, "ZentrovaAnimationHandler");
     made.manager = Ensure<MenuScreenManager>(scene, "MenuScreenManager");
     Engine::EventSystem::Of(scene);
 
     AnimationContent::CurveSet curves;
-    try {
-        if (menus->Has("curves")) {
-            const std::string file = menus->String("curves");
-            curves = AnimationContent::ReadCurves(JsonReader(Engine::Content::Load(file), "content/" + file));
-        }
-        Engine::GameObject* canvasObject =
-            menus->Has("canvas") ? Engine::UiBuilder::Build(menus->Child("canvas"), scene) : nullptr;
-        made.canvas = canvasObject ? canvasObject->GetComponent<Engine::Canvas>() : nullptr;
-        if (!made.canvas) menus->Fail("canvas", "an element with a canvas", "none");
-    } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(std::string("Menus not built: ") + e.what());
+    if (!file.curves.empty())
+        if (std::optional<nlohmann::json> j = Engine::Content::LoadChecked(file.curves, errors))
+            curves = AnimationContent::ReadCurves(JsonReader(*j, Engine::Content::Name(file.curves)), errors);
+    Engine::GameObject* canvasObject = Engine::UiBuilder::Build(*file.canvas, scene, nullptr, errors);
+    made.canvas = canvasObject ? canvasObject->GetComponent<Engine::Canvas>() : nullptr;
+    if (canvasObject && !made.canvas) errors.Add(file.canvas->ErrorHere("an element with a canvas", "one without"));
+    if (!made.canvas) {
+        report.Fatal(errors);
         return made;
     }
 
@@ -330,32 +358,10 @@ MenuObjects BuildMenusFrom(Engine::Scene& scene, const std::string& menusFile) {
     made.manager->gameObject().AddComponent<BackButton>();
     // The game's own screens first: the framework's screens (settings, the new best) draw
     // over the main menu.
-    std::vector<JsonReader> overlays;
-    try {
-        if (menus->Has("overlays")) overlays = menus->Array("overlays");
-    } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(std::string("Menus have no overlays: ") + e.what());
-    }
-    for (const JsonReader& entry : overlays) {
-        try {
-            BuildOverlay(scene, made.canvas->transform(), entry.AsString(), *links, made);
-        } catch (const Engine::ContentError& e) {
-            Engine::Log::Error(std::string("Menu screen not built: ") + e.what());
-        }
-    }
-    std::vector<JsonReader> screens;
-    try {
-        screens = menus->Array("screens");
-    } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(std::string("Menus have no screens: ") + e.what());
-    }
-    for (const JsonReader& entry : screens) {
-        try {
-            BuildScreen(scene, made.canvas->transform(), entry.AsString(), curves, links, made);
-        } catch (const Engine::ContentError& e) {
-            Engine::Log::Error(std::string("Menu screen not built: ") + e.what());
-        }
-    }
+    for (const std::string& overlay : file.overlays)
+        BuildOverlay(scene, made.canvas->transform(), overlay, *links, made, errors);
+    for (const std::string& screen : file.screens)
+        BuildScreen(scene, made.canvas->transform(), screen, curves, links, made, errors);
     links->highScore = made.highScore;
     links->settings = made.settings;
     if (made.highScore) {
@@ -379,7 +385,8 @@ MenuObjects BuildMenusFrom(Engine::Scene& scene, const std::string& menusFile) {
         if (made.mainMenu) score->SetActive(false);
     }
 
-    if (menus->Bool("showFps", false)) scene.CreateObject("FPS")->AddComponent<Framework::Utility::Development::FPS>();
+    if (file.showFps) scene.CreateObject("FPS")->AddComponent<Framework::Utility::Development::FPS>();
+    report.Fatal(errors);
     return made;
 }
 

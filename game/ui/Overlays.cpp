@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/AuthoredTween.h"
 #include "engine/tween/TweenAnimation.h"
@@ -39,6 +41,10 @@ namespace Zentrova::Torvella::UI {
 namespace {
 
 using Engine::JsonReader;
+
+// Thrown once a part's own reader has put its lines in the errors: it only stops the
+// building, adding no line of its own.
+struct Stopped {};
 
 void CheckKeys(const JsonReader& r, std::initializer_list<std::string_view> known) {
     if (!r.json().is_object()) r.FailHere("an object");
@@ -111,11 +117,13 @@ std::vector<Engine::Weak<Engine::GameObject>> Objects(const JsonReader& r, std::
 using TweensById = std::map<std::string, std::vector<Engine::TweenAnimation*>, std::less<>>;
 
 // Each tween lives on the element it moves, so an element's tweens are found on it.
-TweensById AddTweens(const JsonReader& r, Engine::GameObject& root) {
+TweensById AddTweens(const JsonReader& r, Engine::GameObject& root, Engine::ContentErrors& errors) {
     TweensById byId;
     if (!r.Has("tweens")) return byId;
     for (const JsonReader& entry : r.Array("tweens")) {
-        Engine::AuthoredTween t = Engine::AuthoredTween::FromJson(entry);
+        std::optional<Engine::AuthoredTween> read = Engine::AuthoredTween::FromJson(entry, errors);
+        if (!read) throw Stopped{};
+        Engine::AuthoredTween& t = *read;
         Engine::GameObject* target = Find(root, t.target);
         if (!target) entry.Fail("target", "the path of an element of the screen", "\"" + t.target + "\"");
         t.target.clear();
@@ -177,19 +185,24 @@ void ReadMainMenu(const JsonReader& f, Engine::GameObject& root, const TweensByI
 }
 
 // A tile of the level select, as a scene template: its look from content, its parts wired.
-void RegisterTileTemplate(Engine::Scene& scene, const std::string& name, const JsonReader& t) {
+void RegisterTileTemplate(Engine::Scene& scene, const std::string& name, const JsonReader& t,
+                          Engine::ContentErrors& errors) {
     CheckKeys(t, {"layout", "text", "bg", "checkmark", "checkmarkAnimation", "textIncomplete", "textComplete"});
     // Checked now, built later for every tile: a fault shows at load, not at the first page.
     auto layout = std::make_shared<const nlohmann::json>(t.Child("layout").json());
     const std::string file = t.file();
     const std::string base = t.path() + "/layout";
     const std::string text = t.String("text"), bg = t.String("bg", ""), check = t.String("checkmark");
-    const Engine::AuthoredTween checkTween = Engine::AuthoredTween::FromJson(t.Child("checkmarkAnimation"));
+    const std::optional<Engine::AuthoredTween> readTween =
+        Engine::AuthoredTween::FromJson(t.Child("checkmarkAnimation"), errors);
+    if (!readTween) throw Stopped{};
+    const Engine::AuthoredTween checkTween = *readTween;
     const glm::vec4 textIncomplete = t.Color("textIncomplete", LevelSelectTile().textIncomplete);
     const glm::vec4 textComplete = t.Color("textComplete", LevelSelectTile().textComplete);
     {
         // One trial build, so a wrong path fails with the file now.
-        Engine::GameObject* trial = Engine::UiBuilder::Build(JsonReader(*layout, file, base), scene);
+        Engine::GameObject* trial = Engine::UiBuilder::Build(JsonReader(*layout, file, base), scene, nullptr, errors);
+        if (!trial) throw Stopped{};
         const bool ok = Find(*trial, text) && Find(*trial, check) && Find(*trial, checkTween.target) &&
                         Find(*trial, text)->GetComponent<Engine::Text>();
         scene.Destroy(trial);
@@ -197,7 +210,11 @@ void RegisterTileTemplate(Engine::Scene& scene, const std::string& name, const J
         if (!ok) t.FailHere("a tile layout with the \"text\", \"checkmark\" and tween target paths in it");
     }
     scene.RegisterTemplate(name, [=](Engine::Scene& s, Engine::Transform* parent) -> Engine::GameObject* {
-        Engine::GameObject* o = Engine::UiBuilder::Build(JsonReader(*layout, file, base), s, parent);
+        // The trial build read this layout cleanly; a failure here is logged, not thrown mid-frame.
+        Engine::ContentErrors late;
+        Engine::GameObject* o = Engine::UiBuilder::Build(JsonReader(*layout, file, base), s, parent, late);
+        for (const std::string& line : late.lines()) Engine::Log::Error(line);
+        if (!o) return nullptr;
         auto* tile = o->AddComponent<LevelSelectTile>();
         tile->textID = Find(*o, text)->GetComponent<Engine::Text>();
         tile->bg = bg.empty() ? o->GetComponent<Engine::Image>() : Find(*o, bg)->GetComponent<Engine::Image>();
@@ -231,8 +248,7 @@ void ReadLevelSelect(const JsonReader& f, Engine::GameObject& root, const Tweens
     for (const JsonReader& x : f.Array("scrollBreakpoints")) menu->scrollBreakpoints.push_back(x.AsFloat());
     menu->SnapWhenSpeedBelow = f.Float("SnapWhenSpeedBelow", menu->SnapWhenSpeedBelow);
     menu->SnapRate = f.Float("SnapRate", menu->SnapRate);
-    if (!(menu->SnapRate > 0.0f && menu->SnapRate <= 1.0f))
-        f.Fail("SnapRate", "a share above 0 and at most 1", std::to_string(menu->SnapRate));
+    if (!(menu->SnapRate > 0.0f && menu->SnapRate <= 1.0f)) f.At("SnapRate").FailHere("a share above 0 and at most 1");
     menu->levelTitle = Part<Engine::Text>(f, "levelTitle", root, "a text");
     menu->levelCounter = Part<Engine::Text>(f, "levelCounter", root, "a text");
     menu->EnableOnLevelStart = Objects(f, "EnableOnLevelStart", root);
@@ -319,24 +335,32 @@ void ReadDialog(const JsonReader& f, Engine::GameObject& root, MenuObjects& made
 
 }  // namespace
 
-void BuildOverlay(Engine::Scene& scene, Engine::Transform& canvas, const std::string& file, GameScreens& screens,
-                  MenuObjects& made) {
-    const nlohmann::json document = Engine::Content::Load(file);
-    const JsonReader r(document, "content/" + file);
-    CheckKeys(r, {"type", "layout", "tweens", "buttons", "accent", "labels", "templates", "fields"});
+bool BuildOverlay(Engine::Scene& scene, Engine::Transform& canvas, const std::string& file, GameScreens& screens,
+                  MenuObjects& made, Engine::ContentErrors& errors) {
+    const std::optional<nlohmann::json> document = Engine::Content::LoadChecked(file, errors);
+    if (!document) return false;
+    const JsonReader r(*document, Engine::Content::Name(file));
+    Engine::GameObject* root = nullptr;
+    const bool read = errors.Guard(r, [&] {
+        CheckKeys(r, {"type", "layout", "tweens", "buttons", "accent", "labels", "templates", "fields"});
+        const std::string type = r.String("type");
+        if (type != "MainMenu" && type != "LevelSelectMenu" && type != "PauseMenu" && type != "Hud" &&
+            type != "MenuDialog")
+            r.Fail("type", "MainMenu, LevelSelectMenu, PauseMenu, Hud or MenuDialog", "\"" + type + "\"");
+        const JsonReader layout = r.Child("layout");
+        root = Engine::UiBuilder::Build(layout, scene, layout.Has("canvas") ? nullptr : &canvas, errors);
+    });
+    if (!read || !root) return false;
     const std::string type = r.String("type");
-    if (type != "MainMenu" && type != "LevelSelectMenu" && type != "PauseMenu" && type != "Hud" && type != "MenuDialog")
-        r.Fail("type", "MainMenu, LevelSelectMenu, PauseMenu, Hud or MenuDialog", "\"" + type + "\"");
-    const JsonReader layout = r.Child("layout");
-    Engine::GameObject* root = Engine::UiBuilder::Build(layout, scene, layout.Has("canvas") ? nullptr : &canvas);
     const MenuObjects before = made;
+    const size_t linesBefore = errors.size();
     try {
         static const nlohmann::json kNone = nlohmann::json::object();
         const std::optional<JsonReader> given = r.OptionalChild("fields");
         const JsonReader fields = given ? *given : JsonReader(kNone, r.file(), "/fields");
         if (auto templates = r.OptionalChild("templates"))
-            for (const auto& [name, t] : templates->Members()) RegisterTileTemplate(scene, name, t);
-        const TweensById tweens = AddTweens(r, *root);
+            for (const auto& [name, t] : templates->Members()) RegisterTileTemplate(scene, name, t, errors);
+        const TweensById tweens = AddTweens(r, *root, errors);
         if (type == "MainMenu")
             ReadMainMenu(fields, *root, tweens, screens, made);
         else if (type == "LevelSelectMenu")
@@ -369,15 +393,22 @@ void BuildOverlay(Engine::Scene& scene, Engine::Transform& canvas, const std::st
         // The theme's accent: the builder recolours these with every theme it applies.
         if (Themes::ThemeBuilder* builder = Themes::ThemeBuilder::instance.Get())
             for (Engine::Graphic* g : accent) builder->RegisterUiColor(g);
-    } catch (...) {
-        made = before;
-        screens.mainMenu = made.mainMenu;
-        screens.levelSelect = made.levelSelect;
-        screens.pauseMenu = made.pauseMenu;
-        scene.Destroy(root);
-        if (!scene.inFrame()) scene.DestroyPending();
-        throw;
+        return true;
+    } catch (const Stopped&) {
+    } catch (const Engine::ContentError& e) {
+        errors.Add(e.what());
+    } catch (const std::exception& e) {
+        errors.Add(r.Where() + ": " + e.what());
     }
+    // Nothing half-made stays behind.
+    if (errors.size() == linesBefore) errors.Add(r.ErrorHere("a screen that can be built"));
+    made = before;
+    screens.mainMenu = made.mainMenu;
+    screens.levelSelect = made.levelSelect;
+    screens.pauseMenu = made.pauseMenu;
+    scene.Destroy(root);
+    if (!scene.inFrame()) scene.DestroyPending();
+    return false;
 }
 
 }  // namespace Zentrova::Torvella::UI

@@ -2,6 +2,7 @@
 #include <string>
 
 namespace Engine {
+class ContentErrors;
 class Scene;
 class Transform;
 }  // namespace Engine
@@ -19,9 +20,9 @@ struct MenuObjects;
 //    "accent": [paths of graphics in the theme's accent], "labels": {"path": "TCN"},
 //    "templates": {...}, "fields": {what the type needs, by path}}
 // The layout goes under `canvas` unless it has a canvas of its own. Everything is read and
-// checked before the screen joins the scene: a bad file throws Engine::ContentError (with
-// the file and the path) and leaves nothing behind.
-void BuildOverlay(Engine::Scene& scene, Engine::Transform& canvas, const std::string& file, GameScreens& screens,
-                  MenuObjects& made);
+// checked before the screen joins the scene: a bad file is its lines in `errors` (with the
+// file and the path), false back, and leaves nothing behind.
+bool BuildOverlay(Engine::Scene& scene, Engine::Transform& canvas, const std::string& file, GameScreens& screens,
+                  MenuObjects& made, Engine::ContentErrors& errors);
 
 }  // namespace Zentrova::Torvella::UI

@@ -2,6 +2,11 @@
 #include <memory>
 #include <string>
 
+namespace Engine {
+template <class T>
+class Fields;
+}
+
 namespace Zentrova::Module::Character {
 
 class CharacterSettings;
@@ -37,6 +42,10 @@ public:
 
     // The catalogue it belongs to (set when the catalogue is built).
     std::weak_ptr<const Character::CharacterSettings> CharacterSettings;
+
+    // A character of content/characters/catalogue.json; its category index is
+    // checked against the catalogue's categories when the catalogue is read.
+    static const Engine::Fields<CharacterItem>& AuthoredFields();
 
     bool IsUnlockMachineCharacter() const { return !UnlockRequirement; }
     // PreviewImage, else the catalogue's default preview.

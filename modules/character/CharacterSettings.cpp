@@ -4,6 +4,8 @@
 #include <set>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "framework/inventory/PriceItem.h"
 
@@ -11,88 +13,104 @@ namespace Zentrova::Module::Character {
 
 namespace {
 
+using Engine::FieldContext;
+using Engine::Fields;
 using Engine::JsonReader;
 using Framework::Inventory::Price::PriceItem;
 
-// A misspelt key would be ignored and the character would quietly keep a default.
-void CheckKeys(const JsonReader& r, std::initializer_list<std::string_view> known) {
-    if (!r.json().is_object()) r.FailHere("an object");
-    for (auto it = r.json().begin(); it != r.json().end(); ++it) {
-        if (std::find(known.begin(), known.end(), it.key()) != known.end()) continue;
-        std::string list;
-        for (std::string_view k : known) list += (list.empty() ? "" : ", ") + std::string(k);
-        r.Fail(it.key(), "one of the keys " + list, "an unknown key");
-    }
+// The character with that id, or the id's error.
+std::shared_ptr<CharacterItem> ById(const CharacterSettings& s, const JsonReader& at) {
+    const int id = at.AsInt();
+    for (const auto& c : s.Characters)
+        if (c && c->ID == id) return c;
+    at.FailHere("the id of a character of the catalogue");
 }
 
-JsonReader At(const JsonReader& r, std::string_view key) {
-    return JsonReader(r.json()[std::string(key)], r.file(), r.path() + "/" + std::string(key));
+void ReadDefaults(const JsonReader& v, CharacterSettings& s, const FieldContext& ctx) {
+    // Characters that did not read have their own lines already.
+    if (s.Characters.empty()) return;
+    for (const JsonReader& d : v.Elements())
+        ctx.errors.Guard(d, [&] {
+            auto c = ById(s, d);
+            // Unlocked from the start and the first selection: nothing may stand in its way.
+            if (c->CategoryInt != 0) d.FailHere("a default character of category 0");
+            if (c->UnlockRequirement || c->UnlockBuy) d.FailHere("a default character without requirement or price");
+            if (s.IsDefaultCharacter(*c)) d.FailHere("a character not listed twice");
+            s.DefaultCharacters.push_back(c);
+        });
 }
 
-std::vector<int> ReadInts(const JsonReader& r, std::string_view key) {
-    std::vector<int> out;
-    if (!r.Has(key)) return out;
-    for (const JsonReader& e : r.Array(key)) out.push_back(e.AsInt());
-    return out;
-}
-
-CharacterCategory ReadCategory(const JsonReader& r) {
-    CheckKeys(r, {"Name", "Color", "Image", "HideLockedCharacters", "IncludeInUnlockingMachine", "CategoryTermName"});
-    CharacterCategory c;
-    c.Name = r.String("Name");
-    if (c.Name.empty()) r.Fail("Name", "a category name", "an empty text");
-    c.Color = r.Color("Color", c.Color);
-    c.Image = r.String("Image", "");
-    c.HideLockedCharacters = r.Bool("HideLockedCharacters", c.HideLockedCharacters);
-    c.IncludeInUnlockingMachine = r.Bool("IncludeInUnlockingMachine", c.IncludeInUnlockingMachine);
-    c.CategoryTermName = r.String("CategoryTermName", "");
-    return c;
-}
-
-std::shared_ptr<CharacterItem> ReadCharacter(const JsonReader& r, int categories) {
-    CheckKeys(r, {"ID", "Name", "Description", "DescriptionTermData", "CategoryInt", "Model", "PreviewImage",
-                  "PreviewLockedImage", "TrailParticles", "DeathParticles", "UnlockRequirement", "StatisticInt",
-                  "Statistic", "Value", "UnlockDescription1", "UnlockDescription2", "UnlockBuy", "UnlockBuyPrice"});
-    auto c = std::make_shared<CharacterItem>();
-    c->ID = r.Int("ID");
-    if (c->ID < 1) r.Fail("ID", "an id of 1 or more", std::to_string(c->ID));
-    c->Name = r.String("Name");
-    if (c->Name.empty()) r.Fail("Name", "a character name", "an empty text");
-    c->Description = r.String("Description", "");
-    c->DescriptionTermData = r.String("DescriptionTermData", "");
-    c->CategoryInt = r.Int("CategoryInt");
-    if (c->CategoryInt < 0 || c->CategoryInt >= categories)
-        r.Fail("CategoryInt", "a category index in 0.." + std::to_string(categories - 1),
-               std::to_string(c->CategoryInt));
-    c->Model = r.String("Model");
-    if (c->Model.empty()) r.Fail("Model", "the name of the figure's template", "an empty text");
-    c->PreviewImage = r.String("PreviewImage", "");
-    c->PreviewLockedImage = r.String("PreviewLockedImage", "");
-    c->TrailParticles = r.String("TrailParticles", "");
-    c->DeathParticles = r.String("DeathParticles", "");
-    c->UnlockRequirement = r.Bool("UnlockRequirement", false);
-    c->StatisticInt = r.Int("StatisticInt", 0);
-    c->Statistic = r.String("Statistic", "");
-    c->Value = r.Int("Value", 0);
-    c->UnlockDescription1 = r.String("UnlockDescription1", "");
-    c->UnlockDescription2 = r.String("UnlockDescription2", "");
-    c->UnlockBuy = r.Bool("UnlockBuy", false);
-    c->UnlockBuyPrice = r.Int("UnlockBuyPrice", 0);
-    if (c->UnlockBuy && c->UnlockBuyPrice < 1)
-        r.Fail("UnlockBuyPrice", "a coin price of 1 or more for a character that can be bought",
-               std::to_string(c->UnlockBuyPrice));
-    if (!c->UnlockBuy && c->UnlockBuyPrice != 0)
-        r.Fail("UnlockBuyPrice", "0 for a character that cannot be bought (set UnlockBuy)",
-               std::to_string(c->UnlockBuyPrice));
-    // A requirement that a statistic reaches 0 (or names none) would hold from the start.
-    if (c->UnlockRequirement && c->UnlockBuyPrice == 0) {
-        if (c->Statistic.empty()) r.Fail("Statistic", "the name of the statistic to reach", "an empty text");
-        if (c->Value < 1) r.Fail("Value", "a required value of 1 or more", std::to_string(c->Value));
-    }
-    return c;
+void ReadPrices(const JsonReader& v, CharacterSettings& s, const FieldContext& ctx) {
+    const std::string file = v.AsString();
+    std::shared_ptr<PriceItem> prices = PriceItem::Load(file, ctx.errors);
+    if (!prices) return;
+    for (const char* id : {"StartPrice", "IncreasePrice", "MaxPrice"})
+        if (!prices->Has(id))
+            v.FailHere("a price list with \"" + std::string(id) + "\" (" + Engine::Content::Name(file) + ")");
+    if (prices->GetPrice("MaxPrice") < prices->GetPrice("StartPrice") || prices->GetPrice("StartPrice") < 1 ||
+        prices->GetPrice("IncreasePrice") < 0)
+        v.FailHere("prices with 1 <= StartPrice <= MaxPrice and IncreasePrice >= 0 (" + Engine::Content::Name(file) +
+                   ")");
+    s.PriceItem = std::move(prices);
 }
 
 }  // namespace
+
+const Engine::Fields<CharacterCategory>& CharacterCategory::AuthoredFields() {
+    using C = CharacterCategory;
+    static const Fields<C> fields = Fields<C>()
+                                        .Add("Name", &C::Name, Engine::Required(), Engine::NonEmpty())
+                                        .Add("Color", &C::Color)
+                                        .Add("Image", &C::Image)
+                                        .Add("HideLockedCharacters", &C::HideLockedCharacters)
+                                        .Add("IncludeInUnlockingMachine", &C::IncludeInUnlockingMachine)
+                                        .Add("CategoryTermName", &C::CategoryTermName);
+    return fields;
+}
+
+const Engine::Fields<CharacterItem>& CharacterItem::AuthoredFields() {
+    using C = CharacterItem;
+    static const Fields<C> fields =
+        Fields<C>()
+            .Add("ID", &C::ID, Engine::Required(), Engine::AtLeast(1))
+            .Add("Name", &C::Name, Engine::Required(), Engine::NonEmpty())
+            .Add("Description", &C::Description)
+            .Add("DescriptionTermData", &C::DescriptionTermData)
+            .Add("CategoryInt", &C::CategoryInt, Engine::Required())
+            .Add("Model", &C::Model, Engine::Required(), Engine::NonEmpty())
+            .Add("PreviewImage", &C::PreviewImage)
+            .Add("PreviewLockedImage", &C::PreviewLockedImage)
+            .Add("TrailParticles", &C::TrailParticles)
+            .Add("DeathParticles", &C::DeathParticles)
+            .Add("UnlockRequirement", &C::UnlockRequirement)
+            .Add("StatisticInt", &C::StatisticInt)
+            .Add("Statistic", &C::Statistic)
+            .Add("Value", &C::Value)
+            .Add("UnlockDescription1", &C::UnlockDescription1)
+            .Add("UnlockDescription2", &C::UnlockDescription2)
+            .Add("UnlockBuy", &C::UnlockBuy)
+            .Add("UnlockBuyPrice", &C::UnlockBuyPrice, Engine::Range(0, 1000000))
+            .Rule("UnlockBuyPrice",
+                  [](const C& c) -> std::optional<std::string> {
+                      if (c.UnlockBuy && c.UnlockBuyPrice < 1)
+                          return "a coin price of 1 or more for a character that can be bought";
+                      if (!c.UnlockBuy && c.UnlockBuyPrice != 0)
+                          return "0 for a character that cannot be bought (set UnlockBuy)";
+                      return std::nullopt;
+                  })
+            // A requirement that a statistic reaches 0 (or names none) would hold from the start.
+            .Rule("Statistic",
+                  [](const C& c) -> std::optional<std::string> {
+                      if (c.UnlockRequirement && c.UnlockBuyPrice == 0 && c.Statistic.empty())
+                          return "the name of the statistic to reach";
+                      return std::nullopt;
+                  })
+            .Rule("Value", [](const C& c) -> std::optional<std::string> {
+                if (c.UnlockRequirement && c.UnlockBuyPrice == 0 && c.Value < 1) return "a required value of 1 or more";
+                return std::nullopt;
+            });
+    return fields;
+}
 
 std::shared_ptr<const CharacterItem> CharacterSettings::GetCharacterFromID(int id) const {
     for (const auto& c : Characters) {
@@ -158,104 +176,92 @@ void CharacterSettings::LinkCharacters() {
     }
 }
 
-std::shared_ptr<CharacterSettings> CharacterSettings::FromJson(const JsonReader& r, const Rules& rules) {
-    CheckKeys(r, {"Categories", "Characters", "DefaultCharacters", "DefaultPreviewImage", "DefaultTrailParticles",
-                  "DefaultDeathParticles", "LikeToUnlockCharacter", "HiddenCharacterPreview", "HiddenCharacterColor",
-                  "InitialFixedUnlockOrderCount", "InitialFixedUnlockOrderInt", "InitialFixedUnlockOrder",
-                  "IncludeInProgress", "ProgressSortPriority", "PriceItem", "UnlockAll"});
-    auto s = std::make_shared<CharacterSettings>();
+const Engine::Fields<CharacterSettings>& CharacterSettings::AuthoredFields() {
+    using S = CharacterSettings;
+    static const Fields<S> fields = Fields<S>()
+                                        .Add("Categories", &S::Categories, Engine::Required())
+                                        .Add("Characters", &S::Characters, Engine::Required())
+                                        // Ids of characters, read once the characters are.
+                                        .Custom("DefaultCharacters", &ReadDefaults, "a list of character ids")
+                                        .Add("DefaultPreviewImage", &S::DefaultPreviewImage)
+                                        .Add("DefaultTrailParticles", &S::DefaultTrailParticles)
+                                        .Add("DefaultDeathParticles", &S::DefaultDeathParticles)
+                                        .Custom("LikeToUnlockCharacter",
+                                                [](const JsonReader& v, S& s, const FieldContext&) {
+                                                    if (!v.json().is_null() && !s.Characters.empty())
+                                                        s.LikeToUnlockCharacter = ById(s, v);
+                                                })
+                                        .Add("HiddenCharacterPreview", &S::HiddenCharacterPreview)
+                                        .Add("HiddenCharacterColor", &S::HiddenCharacterColor)
+                                        .Add("InitialFixedUnlockOrderInt", &S::InitialFixedUnlockOrderInt)
+                                        .Add("InitialFixedUnlockOrderCount", &S::InitialFixedUnlockOrderCount)
+                                        .Add("InitialFixedUnlockOrder", &S::InitialFixedUnlockOrder)
+                                        .Add("IncludeInProgress", &S::IncludeInProgress)
+                                        .Add("ProgressSortPriority", &S::ProgressSortPriority)
+                                        .Custom("PriceItem", &ReadPrices)
+                                        .Add("UnlockAll", &S::UnlockAll);
+    return fields;
+}
 
-    for (const JsonReader& c : r.Array("Categories")) s->Categories.push_back(ReadCategory(c));
+std::shared_ptr<CharacterSettings> CharacterSettings::FromJson(const JsonReader& r, const Rules& rules,
+                                                               Engine::ContentErrors& errors) {
+    auto s = std::make_shared<CharacterSettings>();
+    const size_t before = errors.size();
+    if (!AuthoredFields().Apply(r, *s, errors)) return nullptr;
+    // What needs the whole catalogue.
     const int categories = s->CategoryCount();
     if (categories < rules.minCategories || categories > rules.maxCategories)
-        r.Fail("Categories",
-               std::to_string(rules.minCategories) + " to " + std::to_string(rules.maxCategories) + " categories",
-               std::to_string(categories));
-
+        errors.Add(r.At("Categories")
+                       .ErrorHere(std::to_string(rules.minCategories) + " to " + std::to_string(rules.maxCategories) +
+                                      " categories",
+                                  std::to_string(categories)));
+    // The characters' categories mean nothing against a wrong list of them.
+    if (errors.size() != before) return nullptr;
+    const std::vector<JsonReader> characters = r.At("Characters").Elements();
     std::set<int> ids;
-    for (const JsonReader& c : r.Array("Characters")) {
-        auto item = ReadCharacter(c, categories);
-        if (!ids.insert(item->ID).second) c.Fail("ID", "an id no other character has", std::to_string(item->ID));
-        s->Characters.push_back(std::move(item));
+    for (size_t i = 0; i < s->Characters.size(); ++i) {
+        const CharacterItem& c = *s->Characters[i];
+        if (!ids.insert(c.ID).second) errors.Add(characters[i].At("ID").ErrorHere("an id no other character has"));
+        if (c.CategoryInt < 0 || c.CategoryInt >= categories)
+            errors.Add(
+                characters[i].At("CategoryInt").ErrorHere("a category index in 0.." + std::to_string(categories - 1)));
     }
     const int count = static_cast<int>(s->Characters.size());
     if (count < rules.minCharacters || count > rules.maxCharacters)
-        r.Fail("Characters",
-               std::to_string(rules.minCharacters) + " to " + std::to_string(rules.maxCharacters) + " characters",
-               std::to_string(count));
+        errors.Add(r.At("Characters")
+                       .ErrorHere(std::to_string(rules.minCharacters) + " to " + std::to_string(rules.maxCharacters) +
+                                      " characters",
+                                  std::to_string(count)));
     for (int k = 0; k < categories; ++k)
         if (std::none_of(s->Characters.begin(), s->Characters.end(),
                          [k](const auto& c) { return c->CategoryInt == k; }))
-            At(r, "Categories").Fail(std::to_string(k), "a category with at least one character", "an empty category");
-
-    auto byId = [&](const JsonReader& at, int id) {
-        for (const auto& c : s->Characters)
-            if (c->ID == id) return c;
-        at.FailHere("the id of a character of the catalogue");
-    };
-
-    for (const JsonReader& d : r.Array("DefaultCharacters")) {
-        auto c = byId(d, d.AsInt());
-        // Unlocked from the start and the first selection: nothing may stand in its way.
-        if (c->CategoryInt != 0) d.FailHere("a default character of category 0");
-        if (c->UnlockRequirement || c->UnlockBuy) d.FailHere("a default character without requirement or price");
-        if (s->IsDefaultCharacter(*c)) d.FailHere("a character not listed twice");
-        s->DefaultCharacters.push_back(c);
-    }
+            errors.Add(r.At("Categories")
+                           .Elements()[static_cast<size_t>(k)]
+                           .ErrorHere("a category with at least one character", "an empty category"));
     if (s->DefaultCharacters.size() != 1)
-        r.Fail("DefaultCharacters", "exactly one default character",
-               std::to_string(s->DefaultCharacters.size()) + " characters");
-
-    s->DefaultPreviewImage = r.String("DefaultPreviewImage", "");
-    s->DefaultTrailParticles = r.String("DefaultTrailParticles", "");
-    s->DefaultDeathParticles = r.String("DefaultDeathParticles", "");
-    if (r.Has("LikeToUnlockCharacter") && !r.json()["LikeToUnlockCharacter"].is_null())
-        s->LikeToUnlockCharacter = byId(At(r, "LikeToUnlockCharacter"), r.Int("LikeToUnlockCharacter"));
-    s->HiddenCharacterPreview = r.String("HiddenCharacterPreview", "");
-    s->HiddenCharacterColor = r.Color("HiddenCharacterColor", s->HiddenCharacterColor);
-
-    s->InitialFixedUnlockOrderInt = ReadInts(r, "InitialFixedUnlockOrderInt");
-    s->InitialFixedUnlockOrderCount =
-        r.Int("InitialFixedUnlockOrderCount", static_cast<int>(s->InitialFixedUnlockOrderInt.size()));
-    if (s->InitialFixedUnlockOrderCount < 0 ||
-        s->InitialFixedUnlockOrderCount > static_cast<int>(s->InitialFixedUnlockOrderInt.size()))
-        r.Fail("InitialFixedUnlockOrderCount",
-               "a count of 0 to the length of InitialFixedUnlockOrderInt (" +
-                   std::to_string(s->InitialFixedUnlockOrderInt.size()) + ")",
-               std::to_string(s->InitialFixedUnlockOrderCount));
-    const std::vector<JsonReader> order =
-        r.Has("InitialFixedUnlockOrderInt") ? r.Array("InitialFixedUnlockOrderInt") : std::vector<JsonReader>{};
-    for (size_t i = 0; i < order.size(); ++i) {
-        const int c = s->InitialFixedUnlockOrderInt[i];
+        errors.Add(r.ErrorAt("DefaultCharacters", "exactly one default character",
+                             std::to_string(s->DefaultCharacters.size()) + " characters"));
+    const int order = static_cast<int>(s->InitialFixedUnlockOrderInt.size());
+    if (!r.Has("InitialFixedUnlockOrderCount")) s->InitialFixedUnlockOrderCount = order;
+    if (s->InitialFixedUnlockOrderCount < 0 || s->InitialFixedUnlockOrderCount > order)
+        errors.Add(
+            r.At("InitialFixedUnlockOrderCount")
+                .ErrorHere("a count of 0 to the length of InitialFixedUnlockOrderInt (" + std::to_string(order) + ")"));
+    for (int i = 0; i < order; ++i) {
+        const int c = s->InitialFixedUnlockOrderInt[static_cast<size_t>(i)];
         if (c < 0 || c >= categories || !s->Categories[static_cast<size_t>(c)].IncludeInUnlockingMachine)
-            order[i].FailHere("the index of a category of the unlocking machine");
+            errors.Add(r.At("InitialFixedUnlockOrderInt")
+                           .Elements()[static_cast<size_t>(i)]
+                           .ErrorHere("the index of a category of the unlocking machine"));
     }
-    if (r.Has("InitialFixedUnlockOrder"))
-        for (const JsonReader& e : r.Array("InitialFixedUnlockOrder"))
-            s->InitialFixedUnlockOrder.push_back(e.AsString());
-
-    s->IncludeInProgress = r.Bool("IncludeInProgress", s->IncludeInProgress);
-    s->ProgressSortPriority = r.Int("ProgressSortPriority", s->ProgressSortPriority);
-    s->UnlockAll = r.Bool("UnlockAll", s->UnlockAll);
-    if (r.Has("PriceItem")) {
-        const std::string file = r.String("PriceItem");
-        auto prices = PriceItem::Load(file);
-        for (const char* id : {"StartPrice", "IncreasePrice", "MaxPrice"})
-            if (!prices->Has(id))
-                At(r, "PriceItem").FailHere("a price list with \"" + std::string(id) + "\" (content/" + file + ")");
-        if (prices->GetPrice("MaxPrice") < prices->GetPrice("StartPrice") || prices->GetPrice("StartPrice") < 1 ||
-            prices->GetPrice("IncreasePrice") < 0)
-            At(r, "PriceItem")
-                .FailHere("prices with 1 <= StartPrice <= MaxPrice and IncreasePrice >= 0 (content/" + file + ")");
-        s->PriceItem = std::move(prices);
-    }
+    if (errors.size() != before) return nullptr;
     s->LinkCharacters();
     return s;
 }
 
-std::shared_ptr<CharacterSettings> CharacterSettings::Load(const std::string& relative) {
-    nlohmann::json j = Engine::Content::Load(relative);
-    return FromJson(JsonReader(j, "content/" + relative));
+std::shared_ptr<CharacterSettings> CharacterSettings::Load(const std::string& relative, Engine::ContentErrors& errors) {
+    std::optional<nlohmann::json> j = Engine::Content::LoadChecked(relative, errors);
+    return j ? FromJson(JsonReader(*j, Engine::Content::Name(relative)), errors) : nullptr;
 }
 
 }  // namespace Zentrova::Module::Character

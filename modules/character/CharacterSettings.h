@@ -7,8 +7,11 @@
 #include "modules/character/CharacterItem.h"
 
 namespace Engine {
+class ContentErrors;
 class JsonReader;
-}
+template <class T>
+class Fields;
+}  // namespace Engine
 
 namespace Zentrova::Framework::Inventory::Price {
 class PriceItem;
@@ -26,6 +29,8 @@ struct CharacterCategory {
     // The category takes part in random draws (and has a slice on the wheel).
     bool IncludeInUnlockingMachine = true;
     std::string CategoryTermName;
+
+    static const Engine::Fields<CharacterCategory>& AuthoredFields();
 };
 
 // The character catalogue, read from content/characters/catalogue.json:
@@ -82,11 +87,18 @@ public:
     // call once the catalogue is complete (loading does it).
     void LinkCharacters();
 
-    // Throws Engine::ContentError naming the file, the path and what was expected.
-    static std::shared_ptr<CharacterSettings> FromJson(const Engine::JsonReader& r, const Rules& rules);
-    static std::shared_ptr<CharacterSettings> FromJson(const Engine::JsonReader& r) { return FromJson(r, Rules{}); }
-    // content/<relative>; throws Engine::ContentError.
-    static std::shared_ptr<CharacterSettings> Load(const std::string& relative = kDefaultFile);
+    // The catalogue's fields; the rules that need the whole catalogue (its sizes, ids
+    // seen once, categories in range) are checked by FromJson.
+    static const Engine::Fields<CharacterSettings>& AuthoredFields();
+    // Null when the catalogue is unusable; each problem is a line in `errors` naming
+    // the file, the path and what was expected.
+    static std::shared_ptr<CharacterSettings> FromJson(const Engine::JsonReader& r, const Rules& rules,
+                                                       Engine::ContentErrors& errors);
+    static std::shared_ptr<CharacterSettings> FromJson(const Engine::JsonReader& r, Engine::ContentErrors& errors) {
+        return FromJson(r, Rules{}, errors);
+    }
+    // content/<relative>, as FromJson.
+    static std::shared_ptr<CharacterSettings> Load(const std::string& relative, Engine::ContentErrors& errors);
 
     static constexpr const char* kDefaultFile = "characters/catalogue.json";
 };

@@ -1,11 +1,13 @@
 #include "modules/revive/ReviveContent.h"
 
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <string_view>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/ContentReport.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -25,182 +27,183 @@ namespace Zentrova::Module::Revive {
 
 namespace {
 
+using Engine::FieldContext;
+using Engine::Fields;
 using Engine::JsonReader;
+using Section = std::optional<JsonReader>;
 
-void CheckKeys(const JsonReader& r, std::initializer_list<std::string_view> known) {
-    if (!r.json().is_object()) r.FailHere("an object");
-    for (const auto& [key, value] : r.json().items()) {
-        bool ok = false;
-        for (std::string_view k : known) ok = ok || k == key;
-        if (!ok) r.Fail(key, "a known key", "an unknown key");
-    }
+// What the screen's buttons can do, by name.
+enum class Action { Video, Pay, Refuse, SendID };
+constexpr std::pair<std::string_view, Action> kActions[] = {
+    {"Video", Action::Video}, {"Pay", Action::Pay}, {"Refuse", Action::Refuse}, {"SendID", Action::SendID}};
+Engine::EnumNames<Action> FieldEnumNames(Action) {
+    return {kActions};
 }
 
-Engine::GameObject* Resolve(const JsonReader& r, std::string_view key, const std::string& path,
-                            Engine::GameObject& root) {
-    Engine::Transform* t = &root.transform();
-    size_t start = 0;
-    while (t && !path.empty()) {
-        const size_t slash = path.find('/', start);
-        t = t->Find(
-            std::string_view(path).substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    if (!t) r.Fail(key, "the path of an element of the screen", "\"" + path + "\", which is not there");
-    return &t->gameObject();
-}
-
-template <class C>
-C* ResolveComponent(const JsonReader& r, std::string_view key, Engine::GameObject& root, const char* what) {
-    C* c = Resolve(r, key, r.String(key), root)->GetComponent<C>();
-    if (!c) r.Fail(key, what, "an element without one");
-    return c;
-}
-
-void ReadData(const JsonReader& r, ReviveData& d) {
-    CheckKeys(
-        r, {"OfferVideoForRevive", "ReviveTimer", "EnableHighscoreRevive", "MinimumHighscore", "PercentFromHighscore",
-            "EnableChallengeRevive", "MinimumChallenge", "PercentFromXValueChallenge", "PercentFromZValueChallenge"});
-    d.OfferVideoForRevive = r.Bool("OfferVideoForRevive", d.OfferVideoForRevive);
-    d.ReviveTimer = r.Float("ReviveTimer", d.ReviveTimer);
-    if (!(d.ReviveTimer > 0.0f) || d.ReviveTimer > 600.0f)
-        r.Fail("ReviveTimer", "seconds above 0 and at most 600", std::to_string(d.ReviveTimer));
-    d.EnableHighscoreRevive = r.Bool("EnableHighscoreRevive", d.EnableHighscoreRevive);
-    d.MinimumHighscore = r.Int("MinimumHighscore", d.MinimumHighscore);
-    d.PercentFromHighscore = r.Float("PercentFromHighscore", d.PercentFromHighscore);
-    d.EnableChallengeRevive = r.Bool("EnableChallengeRevive", d.EnableChallengeRevive);
-    d.MinimumChallenge = r.Int("MinimumChallenge", d.MinimumChallenge);
-    d.PercentFromXValueChallenge = r.Float("PercentFromXValueChallenge", d.PercentFromXValueChallenge);
-    d.PercentFromZValueChallenge = r.Float("PercentFromZValueChallenge", d.PercentFromZValueChallenge);
-}
-
-void ReadManager(const JsonReader& r, ReviveManager& m) {
-    CheckKeys(r, {"enableAdButton", "LoggingEnabled", "CanReviveOverride"});
-    m.enableAdButton = r.Bool("enableAdButton", m.enableAdButton);
-    m.LoggingEnabled = r.Bool("LoggingEnabled", m.LoggingEnabled);
-    const std::string o = r.String("CanReviveOverride", "No");
-    if (o == "No")
-        m.CanReviveOverride = ReviveOverride::No;
-    else if (o == "YesVideo")
-        m.CanReviveOverride = ReviveOverride::YesVideo;
-    else if (o == "YesCurrency")
-        m.CanReviveOverride = ReviveOverride::YesCurrency;
-    else
-        r.Fail("CanReviveOverride", "No, YesVideo or YesCurrency", "\"" + o + "\"");
-}
-
-void ReadFields(const JsonReader& f, ReviveScreen& s, Engine::GameObject& root) {
-    CheckKeys(f, {"VideoButton", "VideoButtonFill", "YesButton", "YesButtonFill", "YesButtonPrice",
-                  "countdownAnimation", "sendID", "StatusText", "StatusBarText", "StatusSlider", "nonResponsiveTime"});
-    auto object = [&](const char* key, Engine::Weak<Engine::GameObject>& out) {
-        if (f.Has(key)) out = Resolve(f, key, f.String(key), root);
-    };
-    object("VideoButton", s.VideoButton);
-    object("YesButton", s.YesButton);
-    object("countdownAnimation", s.countdownAnimation);
-    if (f.Has("VideoButtonFill"))
-        s.VideoButtonFill = ResolveComponent<Engine::Image>(f, "VideoButtonFill", root, "an image");
-    if (f.Has("YesButtonFill")) s.YesButtonFill = ResolveComponent<Engine::Image>(f, "YesButtonFill", root, "an image");
-    if (f.Has("YesButtonPrice")) s.YesButtonPrice = ResolveComponent<Engine::Text>(f, "YesButtonPrice", root, "a text");
-    if (f.Has("sendID")) s.sendID = ResolveComponent<Engine::Button>(f, "sendID", root, "a button");
-    if (f.Has("StatusText")) s.StatusText = ResolveComponent<Engine::Text>(f, "StatusText", root, "a text");
-    if (f.Has("StatusBarText")) s.StatusBarText = ResolveComponent<Engine::Text>(f, "StatusBarText", root, "a text");
-    if (f.Has("StatusSlider")) s.StatusSlider = ResolveComponent<Engine::Slider>(f, "StatusSlider", root, "a slider");
-    s.nonResponsiveTime = f.Float("nonResponsiveTime", s.nonResponsiveTime);
-    if (s.nonResponsiveTime < 0.0f)
-        f.Fail("nonResponsiveTime", "seconds of at least 0", std::to_string(s.nonResponsiveTime));
-}
-
-std::function<void()> FindAction(const JsonReader& r, std::string_view key, const std::string& name,
-                                 ReviveScreen& screen) {
+std::function<void()> ActionCall(Action action, ReviveScreen& screen) {
     using Call = void (ReviveScreen::*)();
-    static const std::map<std::string, Call, std::less<>> calls = {
-        {"Video", &ReviveScreen::OnClickVideoButton},
-        {"Pay", &ReviveScreen::OnClickAcceptRevive},
-        {"Refuse", &ReviveScreen::OnClickRefuseRevive},
-        {"SendID", &ReviveScreen::OnSendIDClick},
-    };
-    auto found = calls.find(name);
-    if (found == calls.end()) r.Fail(key, "Video, Pay, Refuse or SendID", "\"" + name + "\"");
+    static constexpr Call calls[] = {&ReviveScreen::OnClickVideoButton, &ReviveScreen::OnClickAcceptRevive,
+                                     &ReviveScreen::OnClickRefuseRevive, &ReviveScreen::OnSendIDClick};
     Engine::Weak<ReviveScreen> weak(&screen);
-    const Call call = found->second;
+    const Call call = calls[static_cast<size_t>(action)];
     return [weak, call] {
         if (ReviveScreen* s = weak.Get()) (s->*call)();
     };
 }
 
+enum class ScreenType { ReviveScreen };
+constexpr std::pair<std::string_view, ScreenType> kScreenTypes[] = {{"ReviveScreen", ScreenType::ReviveScreen}};
+Engine::EnumNames<ScreenType> FieldEnumNames(ScreenType) {
+    return {kScreenTypes};
+}
+
+// content/revive/revive.json
+struct ReviveFile {
+    ReviveData reviveData;
+    Section manager;
+    std::string screen;
+    static const Fields<ReviveFile>& AuthoredFields() {
+        static const Fields<ReviveFile> fields = Fields<ReviveFile>()
+                                                     .Add("reviveData", &ReviveFile::reviveData)
+                                                     .Add("manager", &ReviveFile::manager)
+                                                     .Add("screen", &ReviveFile::screen, Engine::Required());
+        return fields;
+    }
+};
+
+// The screen file: its layout first, then what refers into it.
+struct ScreenFile {
+    ScreenType type = ScreenType::ReviveScreen;
+    std::string content;
+    std::string localization;
+    Section fields, layout;
+    std::vector<std::pair<std::string, Action>> buttons;
+    std::vector<Section> tweens;
+    static const Fields<ScreenFile>& AuthoredFields() {
+        using S = ScreenFile;
+        static const Fields<S> fields = Fields<S>()
+                                            .Add("type", &S::type, Engine::Required())
+                                            .Add("content", &S::content, Engine::Required())
+                                            .Add("localization", &S::localization)
+                                            .Add("fields", &S::fields)
+                                            .Add("buttons", &S::buttons)
+                                            .Add("tweens", &S::tweens)
+                                            .Add("layout", &S::layout, Engine::Required());
+        return fields;
+    }
+};
+
+template <class C>
+C* Find(const JsonReader& at, const FieldContext& inScreen) {
+    Engine::Weak<C> found;
+    Engine::FieldValue<Engine::Weak<C>>::Read(at, found, inScreen);
+    return found.Get();
+}
+
 // The screen file; everything is checked before the screen joins the scene.
-ReviveScreen* BuildScreen(Engine::Scene& scene, Engine::Transform& canvas, const std::string& file) {
-    const nlohmann::json document = Engine::Content::Load(file);
-    const JsonReader r(document, "content/" + file);
-    CheckKeys(r, {"type", "content", "localization", "fields", "buttons", "tweens", "layout"});
-    if (r.String("type") != "ReviveScreen") r.Fail("type", "ReviveScreen", "\"" + r.String("type") + "\"");
-    if (r.Has("localization")) Engine::Localization::Main().LoadFile(r.String("localization"));
-    Engine::GameObject* root = Engine::UiBuilder::Build(r.Child("layout"), scene, &canvas);
-    try {
-        Engine::GameObject* content = Resolve(r, "content", r.String("content"), *root);
+ReviveScreen* BuildScreen(Engine::Scene& scene, Engine::Transform& canvas, const std::string& file,
+                          Engine::ContentErrors& errors) {
+    const std::optional<nlohmann::json> document = Engine::Content::LoadChecked(file, errors);
+    if (!document) return nullptr;
+    const JsonReader r(*document, Engine::Content::Name(file));
+    ScreenFile sf;
+    if (!ScreenFile::AuthoredFields().Apply(r, sf, errors)) return nullptr;
+    if (!sf.localization.empty()) {
+        // Missing words show their terms: the screen still works.
+        Engine::ContentErrors words;
+        Engine::Localization::Main().LoadFile(sf.localization, words);
+        Engine::ContentReport::Of(scene).Tolerated(words, "its terms show in place of their texts");
+    }
+    Engine::GameObject* root = Engine::UiBuilder::Build(*sf.layout, scene, &canvas, errors);
+    if (!root) return nullptr;
+    const size_t before = errors.size();
+    const FieldContext inScreen{errors, nullptr, root};
+    ReviveScreen* screen = nullptr;
+    errors.Guard(r, [&] {
+        Engine::GameObject* content = Find<Engine::GameObject>(r.At("content"), inScreen);
         content->SetActive(false);
-        auto* screen = root->AddComponent<ReviveScreen>();
+        screen = root->AddComponent<ReviveScreen>();
         screen->menuScreen = content;
         screen->includedInBreadcrumbs = false;
-        if (auto f = r.OptionalChild("fields")) ReadFields(*f, *screen, *root);
+        if (sf.fields) ReviveScreen::AuthoredFields().Apply(*sf.fields, *screen, inScreen);
         if (Engine::GameObject* countdown = screen->countdownAnimation.Get()) countdown->SetActive(false);
-        if (auto buttons = r.OptionalChild("buttons")) {
-            for (const auto& [path, action] : buttons->Members()) {
-                auto* button = Resolve(*buttons, path, path, *root)->GetComponent<Engine::Button>();
-                if (!button) buttons->Fail(path, "the path of a button", "an element without one");
-                button->onClick.Add(FindAction(*buttons, path, action.AsString(), *screen));
+        for (const auto& entry : sf.buttons) {
+            const JsonReader at = r.At("buttons").At(entry.first);
+            const Action action = entry.second;
+            errors.Guard(at, [&] {
+                auto* button =
+                    Find<Engine::Button>(JsonReader(nlohmann::json(entry.first), at.file(), at.path()), inScreen);
+                button->onClick.Add(ActionCall(action, *screen));
                 button->gameObject().AddComponent<ButtonClickSpamPrevention>();
-            }
+            });
         }
-        if (r.Has("tweens")) {
-            for (const JsonReader& t : r.Array("tweens")) {
-                Engine::AuthoredTween tween = Engine::AuthoredTween::FromJson(t);
-                // The tween lives on the element it moves, so a query on an element (the
-                // countdown's) finds its own tweens.
-                Engine::GameObject* target = Resolve(t, "target", tween.target, *root);
-                tween.target.clear();
-                target->AddComponent<Engine::TweenAnimation>(std::move(tween));
-            }
+        // Read once the layout exists: it names the interface properties they animate.
+        for (const Section& t : sf.tweens) {
+            std::optional<Engine::AuthoredTween> tween = Engine::AuthoredTween::FromJson(*t, errors);
+            if (!tween) continue;
+            // The tween lives on the element it moves, so a query on an element (the
+            // countdown's) finds its own tweens.
+            const JsonReader target = t->Has("target") ? t->At("target") : *t;
+            Engine::GameObject* on = nullptr;
+            if (!errors.Guard(target, [&] { on = Find<Engine::GameObject>(target, inScreen); })) continue;
+            tween->target.clear();
+            on->AddComponent<Engine::TweenAnimation>(std::move(*tween));
         }
-        return screen;
-    } catch (...) {
-        scene.Destroy(root);
-        throw;
-    }
+    });
+    if (errors.size() == before) return screen;
+    scene.Destroy(root);
+    return nullptr;
 }
 
 }  // namespace
 
-ReviveObjects BuildRevive(Engine::Scene& scene, Engine::Transform& canvas, const std::string& file) {
-    ReviveObjects made;
-    Engine::GameObject* managerObject = nullptr;
-    try {
-        const nlohmann::json document = Engine::Content::Load(file);
-        const JsonReader r(document, "content/" + file);
-        CheckKeys(r, {"reviveData", "manager", "screen"});
-        ReviveData data;
-        if (auto d = r.OptionalChild("reviveData")) ReadData(*d, data);
-        const std::string screenFile = r.String("screen");
-        managerObject = scene.CreateObject("ReviveManager");
-        managerObject->SetActive(false);
-        auto* manager = managerObject->AddComponent<ReviveManager>();
-        manager->reviveData = data;
-        manager->reviveUIData.UITemplate = screenFile;
-        if (auto m = r.OptionalChild("manager")) ReadManager(*m, *manager);
-        ReviveScreen* screen = BuildScreen(scene, canvas, screenFile);
-        manager->reviveUIInstance = &screen->gameObject();
-        manager->reviveScreen = screen;
-        managerObject->SetActive(true);
-        made.manager = manager;
-        made.screen = screen;
-    } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(std::string("Revive not built: ") + e.what());
-        if (managerObject) scene.Destroy(managerObject);
+Engine::EnumNames<ReviveOverride> FieldEnumNames(ReviveOverride) {
+    static constexpr std::pair<std::string_view, ReviveOverride> names[] = {
+        {"No", ReviveOverride::No},
+        {"YesVideo", ReviveOverride::YesVideo},
+        {"YesCurrency", ReviveOverride::YesCurrency}};
+    return {names};
+}
+
+const Engine::Fields<ReviveData>& ReviveData::AuthoredFields() {
+    using D = ReviveData;
+    static const Engine::Fields<D> fields =
+        Engine::Fields<D>()
+            .Add("OfferVideoForRevive", &D::OfferVideoForRevive)
+            .Add("ReviveTimer", &D::ReviveTimer,
+                 Engine::Expect{"seconds above 0 and at most 600", [](float t) { return t > 0.0f && t <= 600.0f; }})
+            .Add("EnableHighscoreRevive", &D::EnableHighscoreRevive)
+            .Add("MinimumHighscore", &D::MinimumHighscore)
+            .Add("PercentFromHighscore", &D::PercentFromHighscore)
+            .Add("EnableChallengeRevive", &D::EnableChallengeRevive)
+            .Add("MinimumChallenge", &D::MinimumChallenge)
+            .Add("PercentFromXValueChallenge", &D::PercentFromXValueChallenge)
+            .Add("PercentFromZValueChallenge", &D::PercentFromZValueChallenge);
+    return fields;
+}
+
+ReviveObjects BuildRevive(Engine::Scene& scene, Engine::Transform& canvas, Engine::ContentErrors& errors,
+                          const std::string& file) {
+    const std::optional<nlohmann::json> document = Engine::Content::LoadChecked(file, errors);
+    if (!document) return {};
+    ReviveFile rf;
+    const size_t before = errors.size();
+    if (!ReviveFile::AuthoredFields().Apply(JsonReader(*document, Engine::Content::Name(file)), rf, errors)) return {};
+    Engine::GameObject* managerObject = scene.CreateObject("ReviveManager");
+    managerObject->SetActive(false);
+    auto* manager = managerObject->AddComponent<ReviveManager>();
+    manager->reviveData = rf.reviveData;
+    manager->reviveUIData.UITemplate = rf.screen;
+    if (rf.manager) ReviveManager::AuthoredFields().Apply(*rf.manager, *manager, errors);
+    ReviveScreen* screen = errors.size() == before ? BuildScreen(scene, canvas, rf.screen, errors) : nullptr;
+    if (!screen) {
+        scene.Destroy(managerObject);
         return {};
     }
-    return made;
+    manager->reviveUIInstance = &screen->gameObject();
+    manager->reviveScreen = screen;
+    managerObject->SetActive(true);
+    return {manager, screen};
 }
 
 }  // namespace Zentrova::Module::Revive

@@ -2,6 +2,7 @@
 #include <string>
 
 namespace Engine {
+class ContentErrors;
 class Scene;
 class Transform;
 }  // namespace Engine
@@ -19,9 +20,9 @@ struct ReviveObjects {
 // Builds the second chance from content: content/revive/revive.json holds the offer's data
 // ("reviveData"), the manager's fields ("manager") and the screen file ("screen"), which
 // describes the screen's layout, its fields, its buttons and its tweens. The screen goes
-// under `canvas`. A file that cannot be read is logged and leaves the game without a
-// revive (a death then ends the run); nothing half-made stays behind.
-ReviveObjects BuildRevive(Engine::Scene& scene, Engine::Transform& canvas,
+// under `canvas`. A file with a problem (its lines in `errors`) leaves the game without
+// a revive (a death then ends the run); nothing half-made stays behind.
+ReviveObjects BuildRevive(Engine::Scene& scene, Engine::Transform& canvas, Engine::ContentErrors& errors,
                           const std::string& file = "revive/revive.json");
 
 }  // namespace Zentrova::Module::Revive

@@ -5,6 +5,13 @@
 
 #include "framework/events/EventNames.h"
 
+#include "engine/core/EnumNames.h"
+
+namespace Engine {
+template <class T>
+class Fields;
+}
+
 namespace Zentrova::Module::Revive {
 
 // The authored offer. Only ReviveTimer decides anything in this game; the thresholds are
@@ -20,6 +27,8 @@ struct ReviveData {
     int32_t MinimumChallenge = 0;
     float PercentFromXValueChallenge = 0.0f;
     float PercentFromZValueChallenge = 0.0f;
+
+    static const Engine::Fields<ReviveData>& AuthoredFields();
 };
 
 // The interface's template; the game uses the instance placed in the scene instead.
@@ -42,6 +51,7 @@ struct ReviveEvent {
 enum class CanDoRevive { No = 0, Yes = 1, YesHighScore = 2, YesChallenge = 3 };
 
 enum class ReviveOverride { No = 0, YesVideo = 1, YesCurrency = 2 };
+Engine::EnumNames<ReviveOverride> FieldEnumNames(ReviveOverride);
 
 // What the revive needs of the game it runs in; the game provides it as a service of the
 // scene. Without one the countdown after a revive lasts 3 s and coins are off.

@@ -1,5 +1,6 @@
 #include "modules/revive/ReviveManager.h"
 
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -83,6 +84,15 @@ int32_t ReviveManager::GetRevivePrice() const {
 
 void ReviveManager::LogString(const std::string& text) const {
     if (LoggingEnabled) Engine::Log::Info(text);
+}
+
+const Engine::Fields<ReviveManager>& ReviveManager::AuthoredFields() {
+    using M = ReviveManager;
+    static const Engine::Fields<M> fields = Engine::Fields<M>()
+                                                .Add("enableAdButton", &M::enableAdButton)
+                                                .Add("LoggingEnabled", &M::LoggingEnabled)
+                                                .Add("CanReviveOverride", &M::CanReviveOverride);
+    return fields;
 }
 
 }  // namespace Zentrova::Module::Revive

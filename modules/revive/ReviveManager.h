@@ -7,6 +7,11 @@
 #include "engine/core/Object.h"
 #include "modules/revive/ReviveData.h"
 
+namespace Engine {
+template <class T>
+class Fields;
+}
+
 namespace Zentrova::Framework::Events {
 class GameEventArgs;
 }
@@ -30,6 +35,8 @@ public:
     int32_t CurrentScore = 0, HighScore = 0, CurrentChallengeValue = 0, CurrentChallengeRequired = 0;
     bool LoggingEnabled = false;
     ReviveOverride CanReviveOverride = ReviveOverride::No;
+    // enableAdButton, LoggingEnabled, CanReviveOverride (content/revive/revive.json "manager").
+    static const Engine::Fields<ReviveManager>& AuthoredFields();
     Engine::Weak<ReviveScreen> reviveScreen;
 
     CanDoRevive CanDoReviveCheck(const Framework::Events::GameEventArgs& args) const;

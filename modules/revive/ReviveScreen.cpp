@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -12,6 +13,7 @@
 #include "engine/platform/Lifecycle.h"
 #include "engine/platform/SoundRequests.h"
 #include "engine/tween/TweenAnimation.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -286,6 +288,23 @@ void ReviveScreen::CloseMenu() {
 
 void ReviveScreen::CloseLater() {
     MenuScreenBase::CloseMenu();
+}
+
+const Engine::Fields<ReviveScreen>& ReviveScreen::AuthoredFields() {
+    using S = ReviveScreen;
+    static const Engine::Fields<S> fields = Engine::Fields<S>()
+                                                .Add("VideoButton", &S::VideoButton)
+                                                .Add("VideoButtonFill", &S::VideoButtonFill)
+                                                .Add("YesButton", &S::YesButton)
+                                                .Add("YesButtonFill", &S::YesButtonFill)
+                                                .Add("YesButtonPrice", &S::YesButtonPrice)
+                                                .Add("countdownAnimation", &S::countdownAnimation)
+                                                .Add("sendID", &S::sendID)
+                                                .Add("StatusText", &S::StatusText)
+                                                .Add("StatusBarText", &S::StatusBarText)
+                                                .Add("StatusSlider", &S::StatusSlider)
+                                                .Add("nonResponsiveTime", &S::nonResponsiveTime, Engine::AtLeast(0));
+    return fields;
 }
 
 }  // namespace Zentrova::Module::Revive

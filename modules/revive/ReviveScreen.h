@@ -5,6 +5,8 @@
 #include "framework/menu/MenuScreenBase.h"
 
 namespace Engine {
+template <class T>
+class Fields;
 class Button;
 class GameObject;
 class Image;
@@ -43,6 +45,8 @@ public:
     Engine::Weak<Engine::Text> StatusText;
     Engine::Weak<Engine::Text> StatusBarText;
     Engine::Weak<Engine::Slider> StatusSlider;
+    // The screen file's "fields": references are paths below the screen.
+    static const Engine::Fields<ReviveScreen>& AuthoredFields();
     bool menuIsOpen = false;
     bool waitingForAdToFinish = false;
     bool responsive = false;

@@ -151,7 +151,8 @@ std::vector<unsigned char> Pixels(const fs::path& png) {
 
 int RunUnderXvfb(const std::string& binary, const std::vector<std::string>& args, const fs::path& log) {
     // The GL driver's leftovers at exit are not the game's (a sanitizer build would count them).
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 720x1280x24' " + binary;
+    std::string cmd =
+        "ASAN_OPTIONS=detect_leaks=0 '" TORVELLA_SOURCE_DIR "/tests/support/with-xvfb.sh' 720x1280x24 " + binary;
     for (const auto& a : args) cmd += " '" + a + "'";
     cmd += " >" + log.string() + " 2>&1";
     return std::system(cmd.c_str());
@@ -161,7 +162,7 @@ int RunUnderXvfb(const std::string& binary, const std::vector<std::string>& args
 // build of the tree (the plain one from the sanitizer build, and the other way round):
 // the same last frame, pixel for pixel.
 TEST(ScreenshotReplay, TheSameLastFrameInEveryBuild) {
-    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
     Dir dir;
     WriteScript(dir.path / "script.txt");
     const std::string self = TORVELLA_BINARY;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/storage/SaveFile.h"
 #include "engine/storage/Storage.h"
 #include "modules/character/CharacterSettings.h"
@@ -105,8 +106,9 @@ struct Shot {
         }
         // In play: the bot has stacked a few blocks by then; on the menu (settled by then)
         // the figure stands on the island, facing the player.
-        std::string cmd = "xvfb-run -a -s '-screen 0 720x1280x24' " + std::string(TORVELLA_BINARY) + " --data-dir " +
-                          (dir / "data").string() + " --seed 5 --log-level error --screenshot " + png().string() +
+        std::string cmd = "'" TORVELLA_SOURCE_DIR "/tests/support/with-xvfb.sh' 720x1280x24 " +
+                          std::string(TORVELLA_BINARY) + " --data-dir " + (dir / "data").string() +
+                          " --seed 5 --log-level error --screenshot " + png().string() +
                           (inPlay ? " --autoplay 3 --at 5.5" : " --at 3") + " >" + (dir / "out.txt").string() + " 2>&1";
         // Virtual displays started at the same moment can pick the same number: try again.
         for (int attempt = 0; attempt < 3; ++attempt)
@@ -137,11 +139,12 @@ fs::path SheetFolder() {
 class ScreenshotCharacters : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!OnPath("xvfb-run") || !OnPath("Xvfb"))
-            GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth)";
+        if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
         work = fs::temp_directory_path() / ("torvella-sheets-" + std::to_string(getpid()));
         fs::remove_all(work);
-        catalogue = CharacterSettings::Load();
+        Engine::ContentErrors errors;
+        catalogue = CharacterSettings::Load(CharacterSettings::kDefaultFile, errors);
+        ASSERT_TRUE(catalogue) << errors.Text();
     }
     void TearDown() override {
         // Kept when something failed: each shot's folder holds the program's output.

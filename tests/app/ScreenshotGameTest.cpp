@@ -16,15 +16,15 @@ bool OnPath(const char* tool) {
 // The real program renders a frame under a virtual display and saves it; the
 // picture must show a scene, not a cleared or black buffer.
 TEST(ScreenshotGame, FirstSecondsOfTheGameAreNotBlank) {
-    if (!OnPath("xvfb-run") || !OnPath("Xvfb"))
-        GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth)";
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
     auto dir = std::filesystem::temp_directory_path() / ("torvella-shot-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     auto png = dir / "game.png";
-    std::string cmd = "xvfb-run -a -s '-screen 0 720x1280x24' " + std::string(TORVELLA_BINARY) + " --data-dir " +
-                      (dir / "data").string() + " --seed 3 --log-level error --screenshot " + png.string() +
-                      " --at 1 >" + (dir / "out.txt").string() + " 2>&1";
+    std::string cmd = "'" TORVELLA_SOURCE_DIR "/tests/support/with-xvfb.sh' 720x1280x24 " +
+                      std::string(TORVELLA_BINARY) + " --data-dir " + (dir / "data").string() +
+                      " --seed 3 --log-level error --screenshot " + png.string() + " --at 1 >" +
+                      (dir / "out.txt").string() + " 2>&1";
     int status = std::system(cmd.c_str());
     ASSERT_EQ(status, 0) << "see " << (dir / "out.txt");
     int w = 0, h = 0, n = 0;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -16,6 +17,7 @@
 #include "game/themes/TemplateLibrary.h"
 #include "game/themes/Theme.h"
 #include "modules/character/CharacterSettings.h"
+#include "support/ContentChecks.h"
 
 namespace {
 
@@ -23,15 +25,32 @@ using Zentrova::Module::Character::CharacterSettings;
 using Zentrova::Torvella::Themes::TemplateLibrary;
 using Zentrova::Torvella::Themes::Theme;
 
+// What a loader gives for shipped content, which reads without a line.
+template <class Load>
+auto Shipped(Load load) {
+    Engine::ContentErrors errors;
+    auto out = load(errors);
+    EXPECT_TRUE(errors.empty()) << errors.Text();
+    return out;
+}
+
+std::shared_ptr<CharacterSettings> ShippedCatalogue() {
+    auto catalogue =
+        Shipped([](Engine::ContentErrors& e) { return CharacterSettings::Load(CharacterSettings::kDefaultFile, e); });
+    if (!catalogue) throw std::runtime_error("the shipped catalogue does not load");
+    return catalogue;
+}
+
 std::vector<std::shared_ptr<Theme>> ShippedThemes() {
     std::vector<std::shared_ptr<Theme>> out;
     const nlohmann::json catalogue = Engine::Content::Load("themes/catalogue.json");
-    for (const auto& f : catalogue["themes"]) out.push_back(Theme::Load(f.get<std::string>()));
+    for (const auto& f : catalogue["themes"])
+        out.push_back(Shipped([&](Engine::ContentErrors& e) { return Theme::Load(f.get<std::string>(), e); }));
     return out;
 }
 
 TEST(CharacterContent, CatalogueHoldsWhatTheScreensAndThemesNeed) {
-    auto catalogue = CharacterSettings::Load();  // the loader's own rules hold
+    auto catalogue = ShippedCatalogue();  // the loader's own rules hold
     auto themes = ShippedThemes();
     ASSERT_GE(catalogue->CategoryCount(), 4);
     ASSERT_LE(catalogue->CategoryCount(), 6);  // the reel shows six at most
@@ -47,7 +66,8 @@ TEST(CharacterContent, CatalogueHoldsWhatTheScreensAndThemesNeed) {
 
     // Players of the default cohort have no coins and no challenges: enough characters
     // unlock by statistics that runs alone feed, and the first comes within a few runs.
-    auto stats = Zentrova::Framework::Stats::StatsData::Load("stats/stats.json");
+    auto stats = Shipped(
+        [](Engine::ContentErrors& e) { return Zentrova::Framework::Stats::StatsData::Load("stats/stats.json", e); });
     const std::set<std::string> fedByRuns{"UpdateRuns", "UpdateJumps", "UpdatePerfectJumps", "UpdateScore",
                                           "UpdateDaysPlayedInARow"};
     int byStatistic = 0, priced = 0, random = 0, earliestRuns = 1 << 30;
@@ -123,14 +143,11 @@ TEST(CharacterContent, CatalogueRulesRefuseWhatWouldBreakTheGame) {
         SCOPED_TRACE(k.name);
         nlohmann::json j = shipped;
         k.edit(j);
-        try {
-            CharacterSettings::FromJson(Engine::JsonReader(j, "content/characters/catalogue.json"));
-            ADD_FAILURE() << "accepted";
-        } catch (const Engine::ContentError& e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("content/characters/catalogue.json: ") + k.where),
-                      std::string::npos)
-                << e.what();
-        }
+        Engine::ContentErrors errors;
+        EXPECT_EQ(CharacterSettings::FromJson(Engine::JsonReader(j, "content/characters/catalogue.json"), errors),
+                  nullptr);
+        EXPECT_TRUE(TorvellaTest::OneErrorLine(
+            errors, {std::string("content/characters/catalogue.json: ") + k.where + ": expected"}));
     }
 }
 
@@ -150,11 +167,11 @@ std::string Hex(const glm::vec4& c) {
 }
 
 TEST(CharacterContent, EveryFigureIsItsOwnWithTheAnimatedPartsWhereTheyBelong) {
-    auto catalogue = CharacterSettings::Load();
-    auto theme = Theme::Load("themes/daybreak.json");
+    auto catalogue = ShippedCatalogue();
+    auto theme = Shipped([](Engine::ContentErrors& e) { return Theme::Load("themes/daybreak.json", e); });
     Engine::Scene scene;
     scene.AddSystem<Engine::RenderSystem>(scene);
-    TemplateLibrary::LoadAll(*theme).Register(scene);
+    Shipped([&](Engine::ContentErrors& e) { return TemplateLibrary::LoadAll(*theme, e); }).Register(scene);
     std::map<std::string, Look> looks;
     for (const auto& c : catalogue->Characters) {
         SCOPED_TRACE(c->Name);
@@ -238,8 +255,9 @@ TEST(CharacterContent, ThemesOfTheCategoriesAreDistinctAtAGlance) {
 }
 
 TEST(CharacterContent, CharacterRewardsNameCharactersOfTheCatalogue) {
-    auto catalogue = CharacterSettings::Load();
-    auto rewards = Zentrova::Framework::Rewards::RewardManager::LoadAll();
+    auto catalogue = ShippedCatalogue();
+    auto rewards =
+        Shipped([](Engine::ContentErrors& e) { return Zentrova::Framework::Rewards::RewardManager::LoadAll(e); });
     auto random = rewards.Find("RandomCharacter");
     ASSERT_TRUE(random);
     EXPECT_FALSE(random->intListValue.empty());

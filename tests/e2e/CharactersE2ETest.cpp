@@ -19,6 +19,7 @@
 #include "game/themes/ThemeManager.h"
 #include "modules/character/CharacterManager.h"
 #include "modules/character/CharacterSelection.h"
+#include "modules/leaderboard/Leaderboards.h"
 #include "support/GameHarness.h"
 #include "support/Recorders.h"
 
@@ -156,7 +157,10 @@ TEST(CharactersE2E, TheGameBuildsItsCatalogueWithoutAComplaint) {
     GameHarness game;
     game.Frame(2);
     for (const auto& line : log.Lines())
-        if (line.level != Engine::LogLevel::Info) ADD_FAILURE() << line.text;
+        // The one expected warning: no game services behind the leaderboards.
+        if (line.level != Engine::LogLevel::Info &&
+            line.text != Zentrova::Module::Leaderboard::Leaderboards::ServicesUnavailable)
+            ADD_FAILURE() << line.text;
     Engine::Scene::CurrentScope scope(game.scene());
     EXPECT_EQ(CharacterManager::Instance()->CharacterSettings->Characters.size(), 26u);
     EXPECT_EQ(ThemeBuilder::instance->themes.size(), 5u);

@@ -16,6 +16,7 @@
 #include "game/gameplay/ChunksManager.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Player.h"
+#include "modules/leaderboard/Leaderboards.h"
 #include "support/GameHarness.h"
 
 namespace TorvellaTest {
@@ -32,9 +33,12 @@ TEST(GameSceneTest, ShippedContentBuildsTheSceneWithoutComplaint) {
     game.Frame(3);
     for (const auto& line : capture.Lines()) {
         EXPECT_NE(line.level, Engine::LogLevel::Error) << line.text;
-        // The one expected warning: no statistics feature in this build.
+        // The expected warnings: no statistics feature in this build, no game services
+        // behind the leaderboards.
         if (line.level == Engine::LogLevel::Warning) {
-            EXPECT_EQ(line.text, "No stat manager found - stats may not be saved or processed!");
+            EXPECT_TRUE(line.text == "No stat manager found - stats may not be saved or processed!" ||
+                        line.text == Zentrova::Module::Leaderboard::Leaderboards::ServicesUnavailable)
+                << line.text;
         }
     }
     Engine::GameObject* camera = game.scene().Find("Main Camera");

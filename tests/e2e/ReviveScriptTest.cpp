@@ -69,9 +69,10 @@ Played Play(const fs::path& dir, const std::string& script, bool window) {
     Played p;
     const std::string binary = TORVELLA_BINARY;
     // A window steps fixed frames too, so the taps meet the same moments on a busy machine.
-    p.out = Run(window ? "xvfb-run -a -s '-screen 0 720x1280x24' " + binary + " --fixed-step" + common
-                       : binary + " --headless" + common,
-                p.code);
+    p.out = Run(
+        window ? "'" TORVELLA_SOURCE_DIR "/tests/support/with-xvfb.sh' 720x1280x24 " + binary + " --fixed-step" + common
+               : binary + " --headless" + common,
+        p.code);
     int dumpCode = -1;
     p.saves = nlohmann::json::parse(Run(binary + " --data-dir " + (dir / "data").string() + " --dump-saves", dumpCode),
                                     nullptr, false);
@@ -147,7 +148,7 @@ struct Picture {
 // The same game in a window, as a player sees it: the revive screen, then the desktop
 // host's video over the game, then the revived run and its end.
 TEST(ScreenshotRevive, TheReviveScreenAndTheVideoPageAreDrawnOverTheGame) {
-    if (!OnPath("xvfb-run") || !OnPath("Xvfb")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
     const fs::path dir = fs::temp_directory_path() / ("torvella-revive-shot-" + std::to_string(getpid()));
     const std::string script = std::string(kPlay) + "6.2 screenshot " + (dir / "revive.png").string() + "\n" + kWatch +
                                "8.8 screenshot " + (dir / "video.png").string() + "\n" + kWatched + "18.0 quit\n";

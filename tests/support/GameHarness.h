@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ public:
         std::string cohort;  // what the platform's publisher answers
         // Where the store lives (none: in memory); the same folder is a relaunch.
         std::optional<std::filesystem::path> dataFolder;
+        // Split-test groups the publisher has stored for the player (test name -> group).
+        std::map<std::string, std::string> splitTests;
         // Edits the content (a copy of content/ in memory) before the game is built.
         std::function<void(Engine::MemoryContentSource&)> content;
         // The native host the game talks to; none: the platform's recording host, which
@@ -39,6 +42,7 @@ public:
         platform_->cohort = setup.cohort;
         platform_->dataFolder = setup.dataFolder;
         if (setup.host) platform_->SetHost(setup.host);
+        platform_->splitTestGroups = setup.splitTests;
         if (setup.content) setup.content(platform_->memoryContent());
         if (!setup.printLine) setup.printLine = [this](const std::string& l) { lines.push_back(l); };
         if (!setup.requestQuit) setup.requestQuit = [this] { quitRequested = true; };

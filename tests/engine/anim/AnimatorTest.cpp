@@ -7,9 +7,11 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "support/ContentChecks.h"
 
 namespace {
 
@@ -38,8 +40,15 @@ struct Fixture {
     GameObject* figure = scene.CreateObject("Figure");
     GameObject* body = scene.CreateObject("Body", &figure->transform());
     GameObject* eye = scene.CreateObject("EyeL", &body->transform());
-    std::shared_ptr<const AnimatorController> controller =
-        std::make_shared<const AnimatorController>(AnimatorController::FromJson(json::parse(kFigure), "figure.json"));
+    std::shared_ptr<const AnimatorController> controller = Read(kFigure);
+
+    static std::shared_ptr<const AnimatorController> Read(const char* text) {
+        const json j = json::parse(text);
+        Engine::ContentErrors errors;
+        auto c = AnimatorController::FromJson(Engine::JsonReader(j, "figure.json"), errors);
+        EXPECT_TRUE(errors.empty()) << errors.Text();
+        return std::make_shared<const AnimatorController>(c.value_or(AnimatorController()));
+    }
 
     void Frames(int n, double dt) {
         for (int i = 0; i < n; ++i) scene.Frame(dt);
@@ -167,17 +176,15 @@ TEST(AnimatorTest, BadControllersNameTheFileAndPath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        try {
-            AnimatorController::FromJson(json::parse(c.text), "figure.json");
-            ADD_FAILURE() << "accepted";
-        } catch (const Engine::ContentError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
-        }
+        const json j = json::parse(c.text);
+        Engine::ContentErrors errors;
+        EXPECT_FALSE(AnimatorController::FromJson(Engine::JsonReader(j, "figure.json"), errors));
+        EXPECT_TRUE(TorvellaTest::OneErrorLine(errors, {c.fragment}));
     }
-    // Loading a missing file logs and gives an animator that does nothing.
-    Engine::LogCapture log;
-    auto empty = AnimatorController::Load("anim/no-such-figure.json");
-    EXPECT_TRUE(log.Contains("content/anim/no-such-figure.json"));
+    // Loading a missing file gives an animator that does nothing, and says why.
+    Engine::ContentErrors errors;
+    auto empty = AnimatorController::Load("anim/no-such-figure.json", errors);
+    EXPECT_TRUE(TorvellaTest::OneErrorLine(errors, {"content/anim/no-such-figure.json"}));
     Fixture f;
     auto* animator = f.figure->AddComponent<Animator>(empty);
     f.Frames(2, 0.1);

@@ -44,10 +44,10 @@ TEST(SoundContentLoaderTest, ABadEntryIsNamedPreciselyAndSkipped) {
     };
     const Case cases[] = {
         {"sounds", R"({"id": "x", "duration": 0.1, "layers": [{"waveform": "sin", "frequency": 440}]})",
-         "/sounds/0/layers/0/waveform", "one of \"sine\""},
-        {"sounds", R"({"id": "x", "duration": 0.1})", "/sounds/0/layers", "a non-empty array of layers"},
+         "/sounds/0/layers/0/waveform", "one of sine, square"},
+        {"sounds", R"({"id": "x", "duration": 0.1})", "/sounds/0/layers", "a list, found nothing (missing)"},
         {"sounds", R"({"id": "x", "duration": -1, "layers": [{"waveform": "sine", "frequency": 440}]})",
-         "/sounds/0/duration", "a number from 0.01 to 10, found -1"},
+         "/sounds/0/duration", "a number in 0.01..10, found -1"},
         {"sounds", R"({"id": "x", "duration": 0.1, "layers": [{"waveform": "square", "frequency": "high"}]})",
          "/sounds/0/layers/0/frequency", "a frequency in Hz or an object"},
         {"sounds", R"({"id": "x", "duration": 0.1, "layers": [{"waveform": "saw"}]})", "/sounds/0/layers/0/frequency",
@@ -56,12 +56,12 @@ TEST(SoundContentLoaderTest, ABadEntryIsNamedPreciselyAndSkipped) {
          "/sounds/0/layers/0/delay", "less than the sound's duration"},
         {"sounds",
          R"({"id": "x", "duration": 0.1, "layers": [{"waveform": "sine", "frequency": 440, "envelope": {"sustain": 2}}]})",
-         "/sounds/0/layers/0/envelope/sustain", "a number from 0 to 1"},
+         "/sounds/0/layers/0/envelope/sustain", "a number in 0..1"},
         {"sounds", R"({"duration": 0.1, "layers": [{"waveform": "sine", "frequency": 440}]})", "/sounds/0/id",
          "a text"},
         {"sounds", R"("Jump")", "/sounds/0", "an object"},
         {"sounds", R"({"id": "x", "duration": 0.1, "maxVoices": 2.5, "layers": [{"waveform": "noise"}]})",
-         "/sounds/0/maxVoices", "an integer from 1 to 32"},
+         "/sounds/0/maxVoices", "a whole number, found 2.5"},
         {"music", R"({"id": "x", "tempo": 120, "chords": [[60]], "tracks": [{"name": "a", "role": "arp",
             "pattern": "x-x-", "instrument": {"waveform": "sine"}}]})",
          "/music/0/tracks/0/pattern", "'x', 'o' and '.'"},
@@ -77,14 +77,13 @@ TEST(SoundContentLoaderTest, ABadEntryIsNamedPreciselyAndSkipped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
-        LogCapture log;
         SoundContent content;
         const std::string other = std::string(c.section) == "music" ? kGoodMusic : kGoodSound;
         const std::string text = std::string("{\"") + c.section + "\": [" + c.entry + ", " + other + "]}";
         SoundContentLoader::ParseText(text, "content/sounds/test.json", content);
         const std::string where = std::string("content/sounds/test.json: ") + c.path + ": expected";
         EXPECT_TRUE(AnyContains(content.errors, where, c.expected)) << Dump(content.errors);
-        EXPECT_GE(log.Count(LogLevel::Error), 1);
+        EXPECT_EQ(content.errors.size(), 1u) << Dump(content.errors);
         // The bad entry is skipped; its good neighbour is not.
         const size_t loaded = std::string(c.section) == "music" ? content.music.size() : content.sounds.size();
         EXPECT_EQ(loaded, 1u);
@@ -112,16 +111,22 @@ TEST(SoundContentLoaderTest, BrokenFilesAndRepeatedIdsAreReported) {
     EXPECT_TRUE(AnyContains(content.errors, "/nonexistent/sounds.json", "cannot be read"));
 }
 
-TEST(SoundContentLoaderTest, UnknownKeysWarnButKeepTheSound) {
+// A misspelt key would silently leave its value at the default: it is an error like
+// any other, and the entry it is in is left out.
+TEST(SoundContentLoaderTest, UnknownKeysAreErrorsWithTheirPlace) {
     SoundContent content;
     SoundContentLoader::ParseText(
-        R"({"sounds": [{"id": "a", "duration": 0.1, "layers": [{"waveform": "sine", "frequency": 440, "atack": 1}]}],
-            "sfx": []})",
+        std::string(R"({"sounds": [{"id": "a", "duration": 0.1, "layers": [{"waveform": "sine", "frequency": 440,
+            "atack": 1}]}, )") +
+            kGoodSound + R"(], "sfx": []})",
         "t.json", content);
-    EXPECT_TRUE(content.errors.empty()) << Dump(content.errors);
-    EXPECT_EQ(content.sounds.size(), 1u);
-    EXPECT_TRUE(AnyContains(content.warnings, "t.json: /sounds/0/layers/0/atack", "unknown key"));
-    EXPECT_TRUE(AnyContains(content.warnings, "t.json: /sfx", "unknown key"));
+    ASSERT_EQ(content.errors.size(), 2u) << Dump(content.errors);
+    EXPECT_TRUE(
+        AnyContains(content.errors, "t.json: /sfx: expected one of the fields mixer, sounds, music", "an unknown key"));
+    EXPECT_TRUE(AnyContains(content.errors, "t.json: /sounds/0/layers/0/atack: expected one of the fields waveform",
+                            "an unknown key"));
+    ASSERT_EQ(content.sounds.size(), 1u);
+    EXPECT_EQ(content.sounds[0].id, "ok");
 }
 
 TEST(SoundContentLoaderTest, ReadsEveryFieldOfASound) {
@@ -165,7 +170,6 @@ TEST(SoundContentLoaderTest, ReadsEveryFieldOfASound) {
 TEST(SoundContentLoaderTest, TheGameContentLoadsCompleteAndClean) {
     SoundContent content = SoundContentLoader::LoadDirectory(SoundContentLoader::DefaultFolder());
     EXPECT_TRUE(content.errors.empty()) << Dump(content.errors);
-    EXPECT_TRUE(content.warnings.empty()) << Dump(content.warnings);
 
     std::vector<std::string> ids = {"menuSwoosh",
                                     "levelCompleted",

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Curve.h"
 #include "engine/core/Random.h"
 
@@ -25,6 +26,15 @@ void ReadInt(const nlohmann::json& j) {
     (void)Engine::JsonReader(j, "c.json").Int("n");
 }
 
+// A curve read as content reads it; its lines (one, when it is wrong) as the error.
+std::function<void(const nlohmann::json&)> ReadCurve(const char* file) {
+    return [file](const nlohmann::json& j) {
+        Engine::ContentErrors errors;
+        (void)Engine::Curve::Read(Engine::JsonReader(j, file), errors);
+        if (!errors.empty()) throw Engine::ContentError(errors.Text());
+    };
+}
+
 TEST(ContentNumbersTest, NumbersThatDoNotFitAndWrongTangentsAreContentErrors) {
     const BadNumber cases[] = {
         {"int above 32 bits", R"({"n": 4294967297})", ReadInt, "c.json: /n: expected a whole number, found 4294967297"},
@@ -38,18 +48,13 @@ TEST(ContentNumbersTest, NumbersThatDoNotFitAndWrongTangentsAreContentErrors) {
          "c.json: /f: expected a number, found 1e+39"},
         {"vector element beyond float", R"({"v": [0, 1e39, 0]})",
          [](const nlohmann::json& j) { (void)Engine::JsonReader(j, "c.json").Vec3("v"); },
-         "c.json: /v: expected [x, y, z] numbers, found an array"},
-        {"curve tangent as a list", R"({"keys": [[0, 0, [1], 0], [1, 1]]})",
-         [](const nlohmann::json& j) { (void)Engine::Curve::FromJson(j, "content/ui/curves.json"); },
-         "content/ui/curves.json: /keys/0: expected [time, value, inTangent?, outTangent?]: numbers, a "
-         "tangent may be \"step\", found an array"},
-        {"curve tangent as a text", R"({"keys": [[0, 0, 0, "steep"]]})",
-         [](const nlohmann::json& j) { (void)Engine::Curve::FromJson(j, "c.json"); },
-         "c.json: /keys/0: expected [time, value, inTangent?, outTangent?]: numbers, a tangent may be \"step\", "
-         "found an array"},
-        {"curve time beyond float", R"({"keys": [[1e39, 0]]})",
-         [](const nlohmann::json& j) { (void)Engine::Curve::FromJson(j, "c.json"); },
-         "c.json: /keys/0: expected [time, value, inTangent?, outTangent?] numbers, found an array"},
+         "c.json: /v: expected [x, y, z] numbers, found an array [0, 1e+39, 0]"},
+        {"curve tangent as a list", R"({"keys": [[0, 0, [1], 0], [1, 1]]})", ReadCurve("content/ui/curves.json"),
+         "content/ui/curves.json: /keys/0/2: expected a number, \"inf\" or \"step\", found an array [1]"},
+        {"curve tangent as a text", R"({"keys": [[0, 0, 0, "steep"]]})", ReadCurve("c.json"),
+         "c.json: /keys/0/3: expected a number, \"inf\" or \"step\", found the text \"steep\""},
+        {"curve time beyond float", R"({"keys": [[1e39, 0]]})", ReadCurve("c.json"),
+         "c.json: /keys/0/0: expected a number, found 1e+39"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,8 +69,11 @@ TEST(ContentNumbersTest, NumbersThatDoNotFitAndWrongTangentsAreContentErrors) {
     // What fits still reads, a step tangent included.
     EXPECT_EQ(Engine::JsonReader(nlohmann::json::parse(R"({"n": -2147483648})"), "c.json").Int("n"),
               std::numeric_limits<int>::min());
-    auto step = Engine::Curve::FromJson(nlohmann::json::parse(R"({"keys": [[0, 0, 0, "step"], [1, 1]]})"), "c.json");
-    EXPECT_EQ(step.Evaluate(0.5f), 0.0f);
+    const nlohmann::json stepped = nlohmann::json::parse(R"({"keys": [[0, 0, 0, "step"], [1, 1]]})");
+    Engine::ContentErrors errors;
+    auto step = Engine::Curve::Read(Engine::JsonReader(stepped, "c.json"), errors);
+    ASSERT_TRUE(step) << errors.Text();
+    EXPECT_EQ(step->Evaluate(0.5f), 0.0f);
 }
 
 // Authored reward ranges can span every int: the draw must stay inside it.

@@ -4,9 +4,11 @@
 
 #include "engine/core/Bounds.h"
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Curve.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "support/ContentChecks.h"
 
 namespace {
 
@@ -73,14 +75,43 @@ TEST(CurveTest, HermiteAndWrapModes) {
     EXPECT_FLOAT_EQ(Engine::Curve().Evaluate(3.0f), 0.0f);
 }
 
-TEST(CurveTest, FromJsonWithErrors) {
-    auto c =
-        Engine::Curve::FromJson(nlohmann::json::parse(R"({"keys":[[0,0],[1,2,0,0]],"postWrap":"loop"})"), "c.json");
-    EXPECT_FLOAT_EQ(c.Evaluate(1.0f), 2.0f);
-    EXPECT_THROW(Engine::Curve::FromJson(nlohmann::json::parse(R"({"keys":[]})"), "c.json"), Engine::ContentError);
-    EXPECT_THROW(Engine::Curve::FromJson(nlohmann::json::parse(R"({"keys":[[0]]})"), "c.json"), Engine::ContentError);
-    EXPECT_THROW(Engine::Curve::FromJson(nlohmann::json::parse(R"({"keys":[[0,1]],"preWrap":"bounce"})"), "c.json"),
-                 Engine::ContentError);
+TEST(CurveTest, ReadsBothKeyFormsAndSteps) {
+    Engine::ContentErrors errors;
+    const nlohmann::json j = nlohmann::json::parse(
+        R"({"keys": [[0, 0], {"time": 1, "value": 2, "in": 0}, [2, 5, "step"]], "postWrap": "loop"})");
+    std::optional<Engine::Curve> c = Engine::Curve::Read(Engine::JsonReader(j, "c.json"), errors);
+    ASSERT_TRUE(c) << errors.Text();
+    EXPECT_FLOAT_EQ(c->Evaluate(1.0f), 2.0f);
+    EXPECT_FLOAT_EQ(c->Evaluate(1.5f), 2.0f);  // a step holds until the next key
+    EXPECT_EQ(c->postWrap, Engine::WrapMode::Loop);
+}
+
+// Each mistake is one line naming the place; a tangent of the wrong type
+// used to escape as a JSON library exception.
+TEST(CurveTest, MistakesAreOneLineWithThePath) {
+    struct Case {
+        const char* text;
+        const char* line;
+    };
+    const Case cases[] = {
+        {R"({"keys": []})", "c.json: /keys: expected at least one key, found an empty list"},
+        {R"({"keys": [[0]]})", "c.json: /keys/0: expected [time, value, inTangent?, outTangent?], found an array [0]"},
+        {R"({"keys": [[0, 0, [1, 2]]]})",
+         "c.json: /keys/0/2: expected a number, \"inf\" or \"step\", found an array [1, 2]"},
+        {R"({"keys": [[0, "up"]]})", "c.json: /keys/0/1: expected a number, found the text \"up\""},
+        {R"({"keys": [[0, 1]], "preWrap": "bounce"})",
+         "c.json: /preWrap: expected one of clamp, once, loop, pingpong, found the text \"bounce\""},
+        {R"({"keys": [[0, 1]], "postwrap": "loop"})",
+         "c.json: /postwrap: expected a known field (did you mean \"postWrap\"?), found an unknown key"},
+        {R"({"keys": [{"time": 0, "vale": 1}]})", "c.json: /keys/0/vale: expected one of the fields"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const nlohmann::json j = nlohmann::json::parse(c.text);
+        Engine::ContentErrors errors;
+        EXPECT_FALSE(Engine::Curve::Read(Engine::JsonReader(j, "c.json"), errors));
+        EXPECT_TRUE(TorvellaTest::OneErrorLine(errors, {c.line}));
+    }
 }
 
 TEST(RandomTest, SeedRepeatsAndRangesHold) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -15,6 +16,7 @@
 #include "engine/localization/LocalizedText.h"
 #include "engine/localization/TextFormat.h"
 #include "engine/ui/Text.h"
+#include "support/ContentChecks.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ using nlohmann::json;
 
 Localization Words() {
     Localization loc;
-    loc.LoadJson(json::parse(R"({
+    const json j = json::parse(R"({
         "languages": ["English", "Chinese"],
         "terms": [
             {"term": "Play", "English": "Play", "Chinese": "开始"},
@@ -33,8 +35,9 @@ Localization Words() {
             {"term": "Level", "English": "Level {0} of {1}", "Chinese": "第{0}关，共{1}关"},
             {"term": "OnlyEnglish", "English": "Only in English"},
             {"term": "Empty", "English": "Nothing", "Chinese": ""}
-        ]})"),
-                 "test.json");
+        ]})");
+    Engine::ContentErrors errors;
+    EXPECT_TRUE(loc.LoadJson(Engine::JsonReader(j, "test.json"), errors)) << errors.Text();
     return loc;
 }
 
@@ -113,13 +116,10 @@ TEST_P(LocalizationContentTest, ABadFileNamesThePathAndAddsNothing) {
     const BadFile& c = GetParam();
     SCOPED_TRACE(c.what);
     Localization loc;
-    try {
-        loc.LoadJson(json::parse(c.text), "content/localization/bad.json");
-        FAIL() << "no error";
-    } catch (const Engine::ContentError& e) {
-        EXPECT_NE(std::string(e.what()).find("content/localization/bad.json"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    const json j = json::parse(c.text);
+    Engine::ContentErrors errors;
+    EXPECT_FALSE(loc.LoadJson(Engine::JsonReader(j, "content/localization/bad.json"), errors));
+    EXPECT_TRUE(TorvellaTest::OneErrorLine(errors, {"content/localization/bad.json", c.message}));
     EXPECT_TRUE(loc.terms().empty());
 }
 
@@ -146,12 +146,11 @@ TEST(LocalizationTest, LoadsTheObjectFormAndFilesFromTheContentFolder) {
     fs::path oldRoot = Engine::Content::Root();
     Engine::Content::SetRoot(root);
     Localization loc;
-    LogCapture log;
-    EXPECT_EQ(loc.LoadFolder(), 1);
+    Engine::ContentErrors errors;
+    EXPECT_EQ(loc.LoadFolder("localization", errors), 1);
     Engine::Content::SetRoot(oldRoot);
     fs::remove_all(root);
-    EXPECT_EQ(log.Count(LogLevel::Error), 1);
-    EXPECT_TRUE(log.Contains("broken.json"));
+    EXPECT_TRUE(TorvellaTest::OneErrorLine(errors, {"content/localization/broken.json"}));
     EXPECT_FALSE(loc.HasTerm("Elsewhere"));
     loc.SetLanguage("Chinese");
     EXPECT_EQ(loc.Get("Quit Torvella"), "退出？");

@@ -3,7 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/Fields.h"
 #include "engine/render/Gradient.h"
+#include "support/ContentChecks.h"
 
 namespace {
 
@@ -24,19 +27,32 @@ TEST(GradientTest, BlendsBetweenKeysAndClampsOutside) {
     EXPECT_EQ(Gradient().Evaluate(0.3f), glm::vec4(1.0f));  // empty reads white
 }
 
-TEST(GradientTest, ReadsContentAndNamesWhereItIsWrong) {
-    auto g = Gradient::FromJson(nlohmann::json::parse(R"([[0, "#FFFFFF"], [1, [1, 1, 1, 0]]])"), "fx/burst.json");
-    EXPECT_NEAR(g.Evaluate(0.5f).a, 0.5f, 1e-5f);
-    auto keyed = Gradient::FromJson(nlohmann::json::parse(R"({"keys": [[0, "#FF0000"]]})"), "fx/burst.json");
-    EXPECT_EQ(keyed.Evaluate(0.9f), glm::vec4(1, 0, 0, 1));
+std::optional<Gradient> Read(const char* text, Engine::ContentErrors& errors) {
+    const nlohmann::json j = nlohmann::json::parse(text);
+    return Engine::ReadValue<Gradient>(Engine::JsonReader(j, "fx/burst.json", "/colorOverLifetime"),
+                                       Engine::FieldContext{errors});
+}
 
-    for (const char* bad : {R"([])", R"([[0]])", R"([["a", "#FFFFFF"]])", R"([[0, "white"]])", R"({"stops": []})"}) {
-        try {
-            Gradient::FromJson(nlohmann::json::parse(bad), "fx/burst.json: /colorOverLifetime");
-            ADD_FAILURE() << bad << " was accepted";
-        } catch (const Engine::ContentError& e) {
-            EXPECT_NE(std::string(e.what()).find("fx/burst.json: /colorOverLifetime"), std::string::npos) << bad;
-        }
+TEST(GradientTest, ReadsContentAndNamesWhereItIsWrong) {
+    Engine::ContentErrors errors;
+    auto g = Read(R"([[0, "#FFFFFF"], [1, [1, 1, 1, 0]]])", errors);
+    ASSERT_TRUE(g) << errors.Text();
+    EXPECT_NEAR(g->Evaluate(0.5f).a, 0.5f, 1e-5f);
+    auto keyed = Read(R"({"keys": [[0, "#FF0000"]]})", errors);
+    ASSERT_TRUE(keyed) << errors.Text();
+    EXPECT_EQ(keyed->Evaluate(0.9f), glm::vec4(1, 0, 0, 1));
+
+    const std::pair<const char*, const char*> bad[] = {
+        {R"([])", "/colorOverLifetime: expected a non-empty list"},
+        {R"([[0]])", "/colorOverLifetime/0: expected [time, colour]"},
+        {R"([["a", "#FFFFFF"]])", "/colorOverLifetime/0/0: expected a number"},
+        {R"([[0, "white"]])", "/colorOverLifetime/0/1: expected a colour"},
+        {R"({"stops": []})", "/colorOverLifetime/stops: expected the field keys"}};
+    for (const auto& [text, line] : bad) {
+        SCOPED_TRACE(text);
+        Engine::ContentErrors wrong;
+        EXPECT_FALSE(Read(text, wrong));
+        EXPECT_TRUE(TorvellaTest::OneErrorLine(wrong, {"fx/burst.json", line}));
     }
 }
 

@@ -3,10 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "support/ContentChecks.h"
 
 namespace {
 
@@ -105,22 +107,26 @@ TEST_F(RendererMaterialTest, MaterialSlotsAndRenderersWithoutAMaterial) {
 TEST(MaterialContentTest, ReadsAMaterialAndNamesWhereItIsWrong) {
     auto j = nlohmann::json::parse(R"({"shader": "lit", "name": "Block",
         "colors": {"_Color1": "#FF8060", "_Color2": [0.2, 0.4, 0.6]}, "floats": {"_Pattern": 0.5}})");
-    auto m = Material::FromJson(j, "themes/a.json: /platformMaterial");
+    Engine::ContentErrors errors;
+    auto m = Material::FromJson(Engine::JsonReader(j, "themes/a.json", "/platformMaterial"), errors);
+    ASSERT_NE(m, nullptr) << errors.Text();
     EXPECT_EQ(m->name(), "Block");
     EXPECT_NEAR(m->GetColor("_Color1").g, 128.0f / 255.0f, 1e-6f);
     EXPECT_EQ(m->GetColor("_Color2"), glm::vec4(0.2f, 0.4f, 0.6f, 1.0f));
     EXPECT_EQ(m->GetFloat("_Pattern"), 0.5f);
 
-    auto bad = nlohmann::json::parse(R"({"shader": "shiny"})");
-    try {
-        Material::FromJson(bad, "themes/a.json");
-        FAIL() << "an unknown shader was accepted";
-    } catch (const Engine::ContentError& e) {
-        EXPECT_NE(std::string(e.what()).find("themes/a.json"), std::string::npos);
-        EXPECT_NE(std::string(e.what()).find("shiny"), std::string::npos);
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"shader": "shiny"})", "themes/a.json: /shader: expected one of lit, unlit, sky, particle, text"},
+        {R"({"colors": {"_Color": "red"}})", "themes/a.json: /colors/_Color: expected a colour"},
+        {R"({"floats": {"_Pattern": "half"}})", "themes/a.json: /floats/_Pattern: expected a number"},
+        {R"({"blnd": "alpha"})", "themes/a.json: /blnd: expected a known field (did you mean \"blend\"?)"}};
+    for (const auto& [text, line] : bad) {
+        SCOPED_TRACE(text);
+        const nlohmann::json wrong = nlohmann::json::parse(text);
+        Engine::ContentErrors found;
+        EXPECT_EQ(Material::FromJson(Engine::JsonReader(wrong, "themes/a.json"), found), nullptr);
+        EXPECT_TRUE(TorvellaTest::OneErrorLine(found, {line}));
     }
-    auto badColor = nlohmann::json::parse(R"({"colors": {"_Color": "red"}})");
-    EXPECT_THROW(Material::FromJson(badColor, "x.json"), Engine::ContentError);
 }
 
 }  // namespace

@@ -51,48 +51,41 @@ public:
             why_ = "Xvfb is not installed (apt-get install xvfb)";
             return;
         }
-        for (int n = 97; n < 160 && pid_ <= 0; ++n) {
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (std::filesystem::exists(lock) || std::filesystem::exists(socket)) continue;
-            std::string display = ":" + std::to_string(n);
-            pid_t pid = fork();
-            if (pid == 0) {
-                freopen("/dev/null", "w", stdout);
-                freopen("/dev/null", "w", stderr);
-                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "720x1280x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            if (pid < 0) break;
-            // Ready once its socket exists; gone early if the number was taken after all.
-            for (int i = 0; i < 100; ++i) {
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid) {
-                    pid = -1;
-                    break;
-                }
-                if (std::filesystem::exists(socket)) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            // Another test may have won this number a moment ago: the socket is then
-            // theirs and our server exits; make sure ours is the one still running.
+        // The server picks a free display itself and writes its number when it is ready:
+        // tests started at once never race for a number.
+        int ready[2];
+        if (pipe(ready) != 0) {
+            why_ = "no pipe for Xvfb";
+            return;
+        }
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            const std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "720x1280x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        std::string number;
+        if (pid > 0) {
+            char c = 0;
+            // Blocks until the server is up (or gone: then the pipe closes).
+            while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        }
+        close(ready[0]);
+        if (pid <= 0 || number.empty()) {
             if (pid > 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                if (waitpid(pid, nullptr, WNOHANG) == pid) pid = -1;
-            }
-            if (pid > 0 && std::filesystem::exists(socket)) {
-                pid_ = pid;
-                display_ = display;
-            } else if (pid > 0) {
                 kill(pid, SIGTERM);
                 waitpid(pid, nullptr, 0);
             }
-        }
-        if (pid_ <= 0) {
-            why_ = "Xvfb did not start on any display from :97";
+            why_ = "Xvfb did not start";
             return;
         }
+        pid_ = pid;
+        display_ = ":" + number;
         const char* old = std::getenv("DISPLAY");
         if (old) oldDisplay_ = old;
         hadDisplay_ = old != nullptr;

@@ -5,12 +5,14 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/AuthoredTween.h"
 #include "engine/tween/TweenAnimation.h"
 #include "engine/tween/TweenSystem.h"
+#include "support/ContentChecks.h"
 
 namespace {
 
@@ -43,7 +45,9 @@ TEST(TweenAnimationTest, AuthoredCameraMoveWaitsForItsIdThenPlaysFromWhereTheCam
         {"id": "toMainMenu", "target": "Main Camera", "property": "position", "to": [0, 4, -8],
          "duration": 0.5, "autoPlay": false}
     ]})");
-    ASSERT_EQ(f.tweens.LoadAuthored(authored, f.scene, "tweens/camera.json"), 2);
+    Engine::ContentErrors errors;
+    ASSERT_EQ(f.tweens.LoadAuthored(authored, f.scene, "tweens/camera.json", errors), 2);
+    EXPECT_TRUE(errors.empty()) << errors.Text();
     ASSERT_EQ(TweenAnimation::On(*f.camera).size(), 2u);
     f.Frames(5);
     ExpectNear(f.CameraAt(), {0, 0, 0});  // not autoPlay: nothing moves until asked
@@ -110,11 +114,12 @@ TEST(TweenAnimationTest, MenuSlideInFromOffscreenPlaysAndReverses) {
     GameObject* panel = f.scene.CreateObject("Panel", &menu->transform());
     GameObject* title = f.scene.CreateObject("Title", &panel->transform());
     // A component on the menu driving its grandchild by path; "from" only: it ends where the title is.
-    auto slide = Engine::AuthoredTween::FromJson(
-        json::parse(R"({"id": "OpenMenu", "target": "Panel/Title", "property": "localPosition",
-                        "from": [0, -500, 0], "duration": 0.4, "delay": 0.2, "ease": "OutCubic"})"),
-        "menu.json");
-    auto* anim = menu->AddComponent<TweenAnimation>(slide);
+    const json j = json::parse(R"({"id": "OpenMenu", "target": "Panel/Title", "property": "localPosition",
+                                   "from": [0, -500, 0], "duration": 0.4, "delay": 0.2, "ease": "OutCubic"})");
+    Engine::ContentErrors errors;
+    auto slide = Engine::AuthoredTween::FromJson(Engine::JsonReader(j, "menu.json"), errors);
+    ASSERT_TRUE(slide) << errors.Text();
+    auto* anim = menu->AddComponent<TweenAnimation>(*slide);
     EXPECT_EQ(anim->targetObject(), title);
     EXPECT_FLOAT_EQ(title->transform().localPosition().y, -500.0f);  // shown in its start state at once
     EXPECT_FLOAT_EQ(anim->Duration(true), 0.6f);
@@ -153,7 +158,7 @@ TEST(TweenAnimationTest, TheTweenDiesWithItsComponent) {
     EXPECT_EQ(f.camera->transform().localScale(), held);
 }
 
-TEST(TweenAnimationTest, BadAuthoredTweensAreLoggedWithFileAndPathAndSkipped) {
+TEST(TweenAnimationTest, BadAuthoredTweensAreOneLineWithFileAndPathAndSkipped) {
     struct Case {
         const char* entry;
         const char* fragment;
@@ -170,28 +175,33 @@ TEST(TweenAnimationTest, BadAuthoredTweensAreLoggedWithFileAndPathAndSkipped) {
          "/tweens/0/loops"},
         {R"({"target": "Main Camera", "property": "position", "duration": 1})", "/tweens/0/to"},
         {R"({"target": "Nobody", "property": "position", "to": [1, 2, 3], "duration": 1})",
-         "/tweens/0/target: no scene object \"Nobody\""},
+         "/tweens/0/target: expected the name of a scene object, found no scene object \"Nobody\""},
+        {R"({"target": "Main Camera", "property": "position", "to": [1, 2, 3], "duration": 1, "loopType": 2})",
+         "/tweens/0/loopType: expected one of Restart, Yoyo, Incremental, found 2"},
+        {R"({"target": "Main Camera", "property": "position", "to": [1, 2, 3], "duration": -1})",
+         "/tweens/0/duration: expected a number of 0 or more, found -1"},
         {R"({"property": "position", "to": [1, 2, 3], "duration": 1})", "/tweens/0/target"},
         {R"({"target": "Main Camera", "property": "position", "to": "up", "duration": 1})", "/tweens/0/to"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         Fixture f;
-        Engine::LogCapture log;
+        Engine::ContentErrors errors;
         const json j = {{"tweens", json::array({json::parse(c.entry)})}};
-        EXPECT_EQ(f.tweens.LoadAuthored(j, f.scene, "tweens/bad.json"), 0);
-        EXPECT_TRUE(log.Contains(c.fragment)) << (log.Lines().empty() ? "" : log.Lines().back().text);
+        EXPECT_EQ(f.tweens.LoadAuthored(j, f.scene, "tweens/bad.json", errors), 0);
+        EXPECT_TRUE(TorvellaTest::OneErrorLine(errors, {"tweens/bad.json", c.fragment}));
         EXPECT_TRUE(TweenAnimation::On(*f.camera).empty());
     }
     // A good entry next to a bad one still loads; a missing file is one error line.
     Fixture f;
-    Engine::LogCapture log;
+    Engine::ContentErrors errors;
     const json mixed = json::parse(R"([{"target": "Main Camera", "property": "localScale", "to": 2, "duration": 1},
                                        {"target": "Main Camera", "property": "localScale", "duration": 1}])");
-    EXPECT_EQ(f.tweens.LoadAuthored(mixed, f.scene, "mixed.json"), 1);
-    EXPECT_TRUE(log.Contains("mixed.json: /1/to"));
-    EXPECT_EQ(f.tweens.LoadAuthoredFile("tweens/no-such-file.json", f.scene), 0);
-    EXPECT_TRUE(log.Contains("content/tweens/no-such-file.json"));
+    EXPECT_EQ(f.tweens.LoadAuthored(mixed, f.scene, "mixed.json", errors), 1);
+    EXPECT_TRUE(TorvellaTest::OneErrorLine(errors, {"mixed.json: /1/to"}));
+    Engine::ContentErrors missing;
+    EXPECT_EQ(f.tweens.LoadAuthoredFile("tweens/no-such-file.json", f.scene, missing), 0);
+    EXPECT_TRUE(TorvellaTest::OneErrorLine(missing, {"content/tweens/no-such-file.json"}));
 }
 
 // What an interface group's alpha looks like to the tween layer.
@@ -216,8 +226,9 @@ TEST(TweenAnimationTest, RegisteredPropertiesReachValuesOutsideTheTransform) {
     const json j = json::parse(R"([
         {"id": "fade", "target": "Main Camera", "property": "testAlpha", "to": 0, "duration": 0.5, "ease": "Linear"},
         {"id": "fade", "target": "Other", "property": "testAlpha", "to": [0, 1], "duration": 0.5}])");
-    EXPECT_EQ(f.tweens.LoadAuthored(j, f.scene, "fade.json"), 1);
-    EXPECT_TRUE(log.Contains("fade.json: /1/to"));  // one component, not two
+    Engine::ContentErrors errors;
+    EXPECT_EQ(f.tweens.LoadAuthored(j, f.scene, "fade.json", errors), 1);
+    EXPECT_TRUE(TorvellaTest::OneErrorLine(errors, {"fade.json: /1/to"}));  // one component, not two
     f.Frames(3);
     EXPECT_FLOAT_EQ(fader->alpha, 0.4f);
 
@@ -228,7 +239,7 @@ TEST(TweenAnimationTest, RegisteredPropertiesReachValuesOutsideTheTransform) {
     auto* orphan = other->AddComponent<TweenAnimation>(def);
     orphan->Restart();
     orphan->Restart();
-    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 2);  // the bad "to" above, and this
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1);
     EXPECT_TRUE(log.Contains("\"testAlpha\" cannot be tweened on \"Other\""));
     EXPECT_FALSE(orphan->tween().IsActive());
     EXPECT_EQ(f.tweens.Count("fade"), 1);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Log.h"
 #include "engine/localization/LocalizedText.h"
 #include "engine/tween/TweenSystem.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/VerticalLayoutGroup.h"
+#include "support/ContentChecks.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 namespace {
@@ -43,7 +45,11 @@ const char* kMenu = R"({
 
 TEST(UiBuilderTest, BuildsAScreenFromItsDescription) {
     UiTest::World w({1080, 1920});
-    Engine::GameObject* menu = Engine::UiBuilder::Build(Engine::JsonReader(json::parse(kMenu), "menu.json"), w.scene);
+    const json menuJson = json::parse(kMenu);
+    Engine::ContentErrors errors;
+    Engine::GameObject* menu =
+        Engine::UiBuilder::Build(Engine::JsonReader(menuJson, "menu.json"), w.scene, nullptr, errors);
+    EXPECT_TRUE(errors.empty()) << errors.Text();
     ASSERT_NE(menu, nullptr);
     w.Frame();
     auto* canvas = menu->GetComponent<Engine::Canvas>();
@@ -90,30 +96,33 @@ TEST_P(UiBuilderErrorTest, AMalformedDescriptionNamesThePathAndLeavesNothing) {
     SCOPED_TRACE(c.what);
     UiTest::World w;
     size_t before = w.scene.ObjectCount();
-    try {
-        Engine::UiBuilder::Build(Engine::JsonReader(json::parse(c.json), "content/ui/bad.json"), w.scene, &w.root());
-        FAIL() << "no error";
-    } catch (const Engine::ContentError& e) {
-        std::string m = e.what();
-        EXPECT_NE(m.find("content/ui/bad.json"), std::string::npos) << m;
-        EXPECT_NE(m.find(c.message), std::string::npos) << m;
-    }
+    const json j = json::parse(c.json);
+    Engine::ContentErrors errors;
+    EXPECT_EQ(Engine::UiBuilder::Build(Engine::JsonReader(j, "content/ui/bad.json"), w.scene, &w.root(), errors),
+              nullptr);
+    EXPECT_TRUE(TorvellaTest::OneErrorLine(errors, {"content/ui/bad.json", c.message}));
     w.Frame();
     EXPECT_EQ(w.scene.ObjectCount(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UiBuilderErrorTest,
-    ::testing::Values(BadCase{"unknown key", R"({"name": "A", "colour": "#FFF"})", "/colour"},
-                      BadCase{
-                          "deep wrong type",
-                          R"({"name": "A", "children": [{"name": "B"}, {"name": "C", "image": {"radius": "big"}}]})",
-                          "/children/1/image/radius"},
-                      BadCase{"bad enum", R"({"name": "A", "text": {"align": "Centre"}})", "/text/align"},
-                      BadCase{"missing path", R"({"name": "A", "toggle": {"checkmark": "Nope"}})", "/toggle/checkmark"},
-                      BadCase{"two graphics", R"({"name": "A", "image": {}, "text": {}})", "at most one"}));
+    ::testing::Values(
+        BadCase{"unknown key", R"({"name": "A", "colour": "#FFF"})", "/colour"},
+        BadCase{"deep wrong type",
+                R"({"name": "A", "children": [{"name": "B"}, {"name": "C", "image": {"radius": "big"}}]})",
+                "/children/1/image/radius"},
+        BadCase{"bad enum", R"({"name": "A", "text": {"align": "Centre"}})", "/text/align"},
+        BadCase{"missing path", R"({"name": "A", "toggle": {"checkmark": "Nope"}})", "/toggle/checkmark"},
+        BadCase{"two graphics", R"({"name": "A", "image": {}, "text": {}})", "at most one"},
+        BadCase{"out of range", R"({"name": "A", "group": {"alpha": 2}})",
+                "/group/alpha: expected a number in 0..1, found 2"},
+        BadCase{"not a slider's range", R"({"name": "A", "slider": {"min": 1, "max": 1}})",
+                "/slider/max: expected a number above min (1), found 1"},
+        BadCase{"a child in error", R"({"name": "A", "children": [{"name": "B", "rect": {"sise": [1, 1]}}]})",
+                "/children/0/rect/sise: expected a known field (did you mean \"size\"?)"}));
 
-TEST(UiBuilderTest, TemplatesAndFilesLogInsteadOfThrowing) {
+TEST(UiBuilderTest, TemplatesLogAndFilesReportInsteadOfThrowing) {
     UiTest::World w;
     Engine::UiBuilder::RegisterTemplate(w.scene, "Badge", json::parse(R"({"name": "Badge", "image": {"radius": 20}})"));
     Engine::GameObject* a = w.scene.Instantiate("Badge", &w.root());
@@ -125,9 +134,11 @@ TEST(UiBuilderTest, TemplatesAndFilesLogInsteadOfThrowing) {
     Engine::UiBuilder::RegisterTemplate(w.scene, "Broken", json::parse(R"({"image": {"radius": []}})"), "broken.json");
     Engine::LogCapture log;
     EXPECT_EQ(w.scene.Instantiate("Broken", &w.root()), nullptr);
-    EXPECT_EQ(Engine::UiBuilder::BuildFile("ui/no_such_screen.json", w.scene), nullptr);
-    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 2);
-    EXPECT_TRUE(log.Contains("broken.json"));
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains("broken.json: /image/radius: expected a number"));
+    Engine::ContentErrors missing;
+    EXPECT_EQ(Engine::UiBuilder::BuildFile("ui/no_such_screen.json", w.scene, nullptr, missing), nullptr);
+    EXPECT_TRUE(TorvellaTest::OneErrorLine(missing, {"content/ui/no_such_screen.json"}));
 }
 
 TEST(UiBuilderTest, InterfacePropertiesCanBeTweened) {
@@ -135,13 +146,14 @@ TEST(UiBuilderTest, InterfacePropertiesCanBeTweened) {
     Engine::Image* img = w.Box("Badge", {0, 0}, {100, 100});
     auto* group = img->gameObject().AddComponent<Engine::CanvasGroup>();
     auto& tweens = Engine::TweenSystem::Of(w.scene);
+    Engine::ContentErrors errors;
     int loaded = tweens.LoadAuthored(json::parse(R"([
         {"id": "in", "target": "Badge", "property": "anchoredPosition", "to": [0, 400], "duration": 0.5, "ease": "Linear"},
         {"id": "fade", "target": "Badge", "property": "alpha", "to": 0.25, "duration": 0.5, "ease": "Linear"},
         {"id": "ring", "target": "Badge", "property": "fillAmount", "from": 0, "to": 1, "duration": 0.5, "ease": "Linear"}
     ])"),
-                                     w.scene);
-    EXPECT_EQ(loaded, 3);
+                                     w.scene, "tweens.json", errors);
+    EXPECT_EQ(loaded, 3) << errors.Text();
     img->SetFillMethod(Engine::FillMethod::Radial360);
     w.Frame(15);  // a quarter second
     EXPECT_NEAR(img->rectTransform()->anchoredPosition().y, 200, 15);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/ContentErrors.h"
 #include "framework/events/GameEventManager.h"
 #include "framework/inventory/CurrencyEventSubscriber.h"
 #include "framework/inventory/CurrencyManager.h"
@@ -100,7 +101,9 @@ TEST_F(PriceTest, LookupsTakeTheFirstRegisteredListThatNamesThePrice) {
 }
 
 TEST_F(PriceTest, AuthoredListsHoldEveryPriceTheGameAsksFor) {
-    for (const auto& item : PriceItem::LoadAll()) PriceManager::AddPriceItem(item);
+    Engine::ContentErrors errors;
+    for (const auto& item : PriceItem::LoadAll(errors)) PriceManager::AddPriceItem(item);
+    EXPECT_TRUE(errors.empty()) << errors.Text();
     EXPECT_GT(PriceManager::GetPrice("Revive", "RevivePrice"), 0);
     for (const char* id :
          {"SkipChallengePrice", "SkipChallengePriceIncrease", "StartPrice", "IncreasePrice", "MaxPrice"})

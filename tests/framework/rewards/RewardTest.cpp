@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Log.h"
 #include "framework/rewards/RewardManager.h"
 #include "framework/rewards/RewardType.h"
@@ -174,9 +175,9 @@ TEST_F(RewardTest, GrantingNotifiesTheRewardEventThatFeedsTheStatistic) {
 }
 
 TEST_F(RewardTest, AuthoredRewardsLoad) {
-    Engine::LogCapture lines;
-    RewardManager rewards = RewardManager::LoadAll();
-    EXPECT_EQ(lines.Count(Engine::LogLevel::Error), 0);
+    Engine::ContentErrors errors;
+    RewardManager rewards = RewardManager::LoadAll(errors);
+    EXPECT_TRUE(errors.empty()) << errors.Text();
     auto coins = rewards.Find("ChallengeCoins");
     ASSERT_TRUE(coins);
     EXPECT_EQ(coins->GetRewardType(), "Currency");

@@ -4,14 +4,17 @@
 
 #include "StatsTestSupport.h"
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Log.h"
+#include "support/ContentChecks.h"
 
 namespace StatsTest {
 namespace {
 
 TEST(StatsContentTest, TheAuthoredListHoldsWhatTheGameRelies) {
-    auto data = StatsData::Load(StatsData::kDefaultFile);
-    ASSERT_TRUE(data);
+    Engine::ContentErrors errors;
+    auto data = StatsData::Load(StatsData::kDefaultFile, errors);
+    ASSERT_TRUE(data) << errors.Text();
     std::set<std::string> names;
     for (const auto& s : data->stats) EXPECT_TRUE(names.insert(s->statName).second) << "duplicate " << s->statName;
 
@@ -44,22 +47,30 @@ TEST(StatsContentTest, TheAuthoredListHoldsWhatTheGameRelies) {
         }
 }
 
-TEST(StatsContentTest, MistakesNameTheFileAndPath) {
-    const char* bad[] = {
-        R"({"stats": [{"statName": "A", "statEvent": "E", "statType": "Sum", "variableType": "Int"}]})",
-        R"({"stats": [{"statName": "A", "statEvent": "E", "statType": "Total", "variableType": "Integer"}]})",
-        R"({"stats": [{"statName": "", "statEvent": "E", "statType": "Total", "variableType": "Int"}]})",
-        R"({"stats": [{"statName": "A", "statEvent": "E", "statType": "Total", "variableType": "Int",
+TEST(StatsContentTest, MistakesAreOneLineWithTheFileAndPath) {
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"stats": [{"statName": "A", "statEvent": "E", "statType": "Sum", "variableType": "Int"}]})",
+         "/stats/0/statType: expected one of Average, AverageTop, Current, Top, Total, found the text \"Sum\""},
+        {R"({"stats": [{"statName": "A", "statEvent": "E", "statType": "Total", "variableType": "Integer"}]})",
+         "/stats/0/variableType: expected one of Undefined"},
+        {R"({"stats": [{"statName": "", "statEvent": "E", "statType": "Total", "variableType": "Int"}]})",
+         "/stats/0/statName: expected a text that is not empty"},
+        {R"({"stats": [{"statName": "A", "statEvent": "E", "statType": "Total", "variableType": "Int",
                        "statResetPeriod": "Weekly"}]})",
+         "/stats/0/statResetPeriod: expected Never or Daily"},
+        {R"({"stats": [{"statName": "A", "statEvent": "E", "statType": "Total", "variableType": "Int",
+                       "statEventIndx": 1}]})",
+         "/stats/0/statEventIndx: expected a known field (did you mean \"statEventIndex\"?)"},
+        {R"({"stats": [{"statName": "A", "statEvent": "E", "statType": "Total", "variableType": "Int",
+                       "testValue": {"type": "Int", "value": "five"}}]})",
+         "/stats/0/testValue/value: expected a whole number"},
     };
-    for (const char* text : bad) {
+    for (const auto& [text, line] : bad) {
+        SCOPED_TRACE(text);
         nlohmann::json j = nlohmann::json::parse(text);
-        try {
-            (void)StatsData::FromJson(Engine::JsonReader(j, "content/stats/test.json"));
-            ADD_FAILURE() << "accepted " << text;
-        } catch (const Engine::ContentError& e) {
-            EXPECT_NE(std::string(e.what()).find("content/stats/test.json: /stats/0/"), std::string::npos) << e.what();
-        }
+        Engine::ContentErrors errors;
+        EXPECT_EQ(StatsData::FromJson(Engine::JsonReader(j, "content/stats/test.json"), errors), nullptr);
+        EXPECT_TRUE(TorvellaTest::OneErrorLine(errors, {"content/stats/test.json", line}));
     }
 }
 

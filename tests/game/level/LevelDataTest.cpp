@@ -4,10 +4,12 @@
 #include <string>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Log.h"
 #include "game/gameplay/ChunksManager.h"
 #include "game/level/LevelData.h"
 #include "game/level/LevelSettings.h"
+#include "support/ContentChecks.h"
 
 namespace {
 
@@ -18,9 +20,9 @@ using Zentrova::Torvella::Level::LevelSettings;
 using Zentrova::Torvella::Level::PlatformData;
 using Zentrova::Torvella::Level::PlatformProperty;
 
-LevelData Parse(const std::string& text) {
+std::optional<LevelData> Parse(const std::string& text, Engine::ContentErrors& errors) {
     nlohmann::json j = nlohmann::json::parse(text);
-    return LevelData::FromJson(Engine::JsonReader(j, "content/levels/test.json", "/Levels/3"), "Test 4");
+    return LevelData::FromJson(Engine::JsonReader(j, "content/levels/test.json", "/Levels/3"), "Test 4", errors);
 }
 
 TEST(LevelDataHeight, FireballsTakeNoPlaceInTheStack) {
@@ -41,10 +43,14 @@ TEST(LevelDataHeight, FireballsTakeNoPlaceInTheStack) {
 }
 
 TEST(LevelDataRead, ReadsTheAuthoredBlocks) {
-    LevelData level = Parse(R"({"name": "Warm Up", "platforms": [
+    Engine::ContentErrors errors;
+    std::optional<LevelData> read = Parse(R"({"name": "Warm Up", "platforms": [
         {"speed": 90, "direction": "Left"},
         {"speed": 140, "interval": 1.5, "direction": "Right", "property": "Fireball"},
-        {"speed": 45, "interval": 0.2, "direction": 0, "property": "Default"}]})");
+        {"speed": 45, "interval": 0.2, "direction": 0, "property": "Default"}]})",
+                                          errors);
+    ASSERT_TRUE(read) << errors.Text();
+    const LevelData& level = *read;
     EXPECT_EQ(level.name, "Warm Up");
     ASSERT_EQ(level.platforms.size(), 3u);
     EXPECT_EQ(level.platforms[0], (PlatformData{90, 0, Direction::Left, PlatformProperty::Default}));
@@ -89,15 +95,10 @@ TEST(LevelDataRead, BadEntriesAreRefusedNamingTheLevelAndThePlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            Parse(std::string(R"({"name": "Ember 4", "platforms": )") + c.platforms + "}");
-            ADD_FAILURE() << "accepted";
-        } catch (const Engine::ContentError& e) {
-            const std::string message = e.what();
-            EXPECT_NE(message.find("content/levels/test.json"), std::string::npos) << message;
-            EXPECT_NE(message.find(std::string("/Levels/3") + c.where), std::string::npos) << message;
-            EXPECT_NE(message.find("level \"Ember 4\""), std::string::npos) << message;
-        }
+        Engine::ContentErrors errors;
+        EXPECT_FALSE(Parse(std::string(R"({"name": "Ember 4", "platforms": )") + c.platforms + "}", errors));
+        const std::string where = std::string("/Levels/3") + c.where + ":";
+        EXPECT_TRUE(TorvellaTest::OneErrorLine(errors, {"content/levels/test.json", where, "(level \"Ember 4\")"}));
     }
 }
 
@@ -126,19 +127,19 @@ TEST(LevelSettingsRead, RefusesSettingsTheRunCannotUse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            LevelSettings::FromJson(Engine::JsonReader(c.settings, "content/levels/settings.json"));
-            ADD_FAILURE() << "accepted";
-        } catch (const Engine::ContentError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.where), std::string::npos) << e.what();
-        }
+        Engine::ContentErrors errors;
+        EXPECT_EQ(LevelSettings::FromJson(Engine::JsonReader(c.settings, "content/levels/settings.json"), errors),
+                  nullptr);
+        EXPECT_TRUE(TorvellaTest::OneErrorLine(errors, {"content/levels/settings.json", std::string(c.where) + ":"}));
     }
 }
 
 // The authored levels: every mode has its category of at least 12 levels that
 // grow from short and slow to long and quick.
 TEST(LevelContent, EveryModeHasTwelveLevelsRisingInDifficulty) {
-    auto settings = LevelSettings::Load();
+    Engine::ContentErrors errors;
+    auto settings = LevelSettings::Load(LevelSettings::kDefaultFile, errors);
+    ASSERT_TRUE(settings) << errors.Text();
     ASSERT_EQ(settings->LevelCategories.size(), 5u);
     const std::pair<const char*, GameMode> expected[] = {{"Standard", GameMode::Standard},
                                                          {"SlowMotion", GameMode::SlowMotion},

@@ -11,6 +11,7 @@
 #include "game/fx/PerfectJumpParticles.h"
 #include "game/themes/TemplateLibrary.h"
 #include "game/themes/Theme.h"
+#include "game/themes/ThemeTestSupport.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class EffectComponentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scene.AddSystem<Engine::RenderSystem>(scene);
-        library = TemplateLibrary::LoadAll(*Theme::Load("themes/daybreak.json"));
+        library = ThemeTestSupport::Templates(*ThemeTestSupport::Load("themes/daybreak.json"));
     }
     void Run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) scene.Frame(1.0 / 60.0);

@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -22,6 +23,7 @@
 #include "game/themes/TemplateLibrary.h"
 #include "game/themes/Theme.h"
 #include "game/themes/ThemeTestSupport.h"
+#include "support/ContentChecks.h"
 
 namespace {
 
@@ -39,9 +41,9 @@ Engine::Transform* FindDeep(Engine::Transform& t, std::string_view name) {
 class ShippedTemplatesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        theme = Theme::Load("themes/daybreak.json");
+        theme = ThemeTestSupport::Load("themes/daybreak.json");
         scene.AddSystem<Engine::RenderSystem>(scene);
-        library = TemplateLibrary::LoadAll(*theme);
+        library = ThemeTestSupport::Templates(*theme);
         library.Register(scene);
     }
     std::shared_ptr<Theme> theme;
@@ -91,7 +93,9 @@ TEST_F(ShippedTemplatesTest, FigureHasBodyEyesAnimatorStatesAndShadow) {
 // ends with the feet on the ground and the eyes open (a clip that leaves a
 // channel behind would freeze a blink or a hop when the next state starts).
 TEST_F(ShippedTemplatesTest, EveryFigureClipKeepsFeetPlantedAndEyesOpenAtItsEnds) {
-    auto controller = Engine::AnimatorController::Load("anim/figure.json");
+    Engine::ContentErrors errors;
+    auto controller = Engine::AnimatorController::Load("anim/figure.json", errors);
+    EXPECT_TRUE(errors.empty()) << errors.Text();
     ASSERT_FALSE(controller->states().empty());
     for (const auto& [name, clip] : controller->states()) {
         SCOPED_TRACE(name);
@@ -177,10 +181,8 @@ TEST_F(ShippedTemplatesTest, BonusTextRisesAndFadesEachTimeItsTweensRestart) {
 // template must still build with its colours.
 TEST(TemplateLibraryTest, FallbackThemeBuildsEveryShippedTemplate) {
     auto fallback = Theme::Fallback();
-    Engine::LogCapture log;
-    TemplateLibrary library = TemplateLibrary::LoadAll(*fallback);
-    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
-    EXPECT_EQ(library.Names(), TemplateLibrary::LoadAll(*Theme::Load("themes/daybreak.json")).Names());
+    TemplateLibrary library = ThemeTestSupport::Templates(*fallback);
+    EXPECT_EQ(library.Names(), ThemeTestSupport::Templates(*ThemeTestSupport::Load("themes/daybreak.json")).Names());
     for (const std::string& name : fallback->stackObjects) EXPECT_TRUE(library.Has(name)) << name;
     for (const std::string& name : fallback->environmentObjects) EXPECT_TRUE(library.Has(name)) << name;
 }
@@ -207,37 +209,36 @@ TEST(TemplateLibraryTest, BadTemplateFilesNameTheFileAndThePath) {
         {"duplicate name", R"([{"name": "A"}, {"name": "A"}])", "/templates/1/name"},
         {"missing animator file", R"([{"name": "A", "animator": "anim/none.json"}])", "/templates/0/animator"},
     };
-    auto theme = Theme::FromJson(Engine::JsonReader(ThemeTestSupport::MinimalTheme(), "content/themes/test.json"));
+    auto theme = ThemeTestSupport::Read(ThemeTestSupport::MinimalTheme(), "content/themes/test.json");
     for (const BadTemplate& c : cases) {
         SCOPED_TRACE(c.what);
         nlohmann::json j = {{"templates", nlohmann::json::parse(c.templates)}};
         TemplateLibrary library;
-        try {
-            library.Add(Engine::JsonReader(j, "content/templates/test.json"), *theme);
-            ADD_FAILURE() << "no error";
-        } catch (const Engine::ContentError& e) {
-            std::string m = e.what();
-            EXPECT_NE(m.find("content/templates/test.json"), std::string::npos) << m;
-            EXPECT_NE(m.find(c.path), std::string::npos) << m;
-        }
+        Engine::ContentErrors errors;
+        EXPECT_FALSE(library.Add(Engine::JsonReader(j, "content/templates/test.json"), *theme, errors));
+        EXPECT_TRUE(TorvellaTest::OneErrorLine(errors, {"content/templates/test.json", std::string(c.path) + ":"}));
         EXPECT_TRUE(library.Names().empty());
     }
 }
 
 // One broken file costs only its own templates, with a clear error line.
-TEST(TemplateLibraryTest, ABrokenFileIsLoggedAndTheOthersStillLoad) {
+TEST(TemplateLibraryTest, ABrokenFileIsReportedAndTheOthersStillLoad) {
     ThemeTestSupport::ScratchContent content;
     content.Write("templates/good.json", R"({"templates": [{"name": "Good",
         "mesh": {"shape": "sphere", "radius": 0.5}, "material": {"color": "theme:ground"}}]})");
     content.Write("templates/broken.json", R"({"templates": [{"name": "Broken", "colour": 1}]})");
     content.Write("templates/notjson.json", "{ nope");
-    auto theme = Theme::FromJson(Engine::JsonReader(ThemeTestSupport::MinimalTheme(), "content/themes/test.json"));
-    Engine::LogCapture log;
-    TemplateLibrary library = TemplateLibrary::LoadAll(*theme);
+    auto theme = ThemeTestSupport::Read(ThemeTestSupport::MinimalTheme(), "content/themes/test.json");
+    Engine::ContentErrors errors;
+    TemplateLibrary library = TemplateLibrary::LoadAll(*theme, errors);
     EXPECT_TRUE(library.Has("Good"));
     EXPECT_FALSE(library.Has("Broken"));
-    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 2);
-    EXPECT_TRUE(log.Contains("content/templates/broken.json"));
+    ASSERT_EQ(errors.size(), 2u) << errors.Text();
+    EXPECT_NE(errors.Text().find(
+                  "content/templates/broken.json: /templates/0/colour: expected one of the fields name, position"),
+              std::string::npos)
+        << errors.Text();
+    EXPECT_NE(errors.Text().find("content/templates/notjson.json: not valid JSON"), std::string::npos) << errors.Text();
 
     Engine::Scene scene;
     library.Register(scene);
@@ -256,11 +257,11 @@ TEST(TemplateLibraryTest, ThemeColoursAreResolvedPerThemeAndShared) {
         "material": {"color": {"theme": "ground", "alpha": 0.5, "brightness": 0.5}, "blend": "alpha"}}]})");
     nlohmann::json a = ThemeTestSupport::MinimalTheme(), b = ThemeTestSupport::MinimalTheme(1);
     b["palette"]["ground"] = "#204060";
-    auto ta = Theme::FromJson(Engine::JsonReader(a, "a.json"));
-    auto tb = Theme::FromJson(Engine::JsonReader(b, "b.json"));
+    auto ta = ThemeTestSupport::Read(a, "a.json");
+    auto tb = ThemeTestSupport::Read(b, "b.json");
     TemplateLibrary la, lb;
-    la.Add(Engine::JsonReader(file, "content/templates/puff.json"), *ta);
-    lb.Add(Engine::JsonReader(file, "content/templates/puff.json"), *tb);
+    ThemeTestSupport::Add(la, file, "content/templates/puff.json", *ta);
+    ThemeTestSupport::Add(lb, file, "content/templates/puff.json", *tb);
     Engine::Scene scene;
     auto* first = la.Build("Puff", scene)->GetComponent<Engine::MeshRenderer>();
     auto* second = la.Build("Puff", scene)->GetComponent<Engine::MeshRenderer>();
@@ -280,9 +281,9 @@ TEST(TemplateLibraryTest, InactiveChildrenStayInactiveAndPosesAreAuthored) {
         "rotation": [0, 90, 0], "scale": 2, "children": [
             {"name": "Hidden", "active": false, "scale": [1, 2, 3]},
             {"name": "Shown"}]}]})");
-    auto theme = Theme::FromJson(Engine::JsonReader(ThemeTestSupport::MinimalTheme(), "t.json"));
+    auto theme = ThemeTestSupport::Read(ThemeTestSupport::MinimalTheme(), "t.json");
     TemplateLibrary library;
-    library.Add(Engine::JsonReader(file, "content/templates/root.json"), *theme);
+    ThemeTestSupport::Add(library, file, "content/templates/root.json", *theme);
     Engine::Scene scene;
     Engine::GameObject* root = library.Build("Root", scene);
     EXPECT_EQ(root->transform().localPosition(), glm::vec3(1, 2, 3));

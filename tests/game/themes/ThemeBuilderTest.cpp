@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -23,6 +24,7 @@
 #include "game/themes/ThemeRecolor.h"
 #include "game/themes/ThemeTestSupport.h"
 #include "modules/character/CharacterItem.h"
+#include "support/ContentChecks.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ std::shared_ptr<const Zentrova::Module::Character::CharacterItem> OfCategory(int
 std::shared_ptr<Theme> MakeTheme(int id, nlohmann::json patch = nlohmann::json::object()) {
     nlohmann::json j = ThemeTestSupport::MinimalTheme(id);
     j.merge_patch(patch);
-    return Theme::FromJson(Engine::JsonReader(j, "content/themes/test.json"));
+    return ThemeTestSupport::Read(j, "content/themes/test.json");
 }
 
 // A scene with a camera and a renderer, and a builder whose themes are set by
@@ -266,30 +268,34 @@ TEST_F(ThemeBuilderTest, CatalogueWithABrokenThemeKeepsPositionsAndLogsTheFile) 
     content.Write("themes/catalogue.json",
                   R"({"themes": ["themes/a.json", "themes/b.json", "themes/c.json"], "characterModel": "Player"})");
 
-    Engine::LogCapture log;
+    Engine::ContentErrors errors;
     ThemeBuilder loader;
-    EXPECT_FALSE(loader.LoadCatalogue());
+    EXPECT_FALSE(loader.LoadCatalogue(ThemeBuilder::kCatalogueFile, errors));
     ASSERT_EQ(loader.themes.size(), 3u);
     EXPECT_EQ(loader.themes[0]->name, "Test 0");
     EXPECT_EQ(loader.themes[1]->name, "Fallback");
     EXPECT_EQ(loader.themes[1]->ID, 1);
     EXPECT_EQ(loader.themes[2]->name, "Fallback");
-    EXPECT_TRUE(log.Contains("content/themes/b.json"));
-    EXPECT_TRUE(log.Contains("ID is its position 2"));
+    ASSERT_EQ(errors.size(), 2u) << errors.Text();
+    EXPECT_EQ(errors.lines()[0], "content/themes/b.json: /Color1: expected a colour, found nothing (missing)");
+    EXPECT_EQ(errors.lines()[1],
+              "content/themes/catalogue.json: /themes/2: expected a theme whose ID is its position 2 (its ID is 5), "
+              "found the text \"themes/c.json\"");
 
     content.Write("themes/catalogue.json", "[broken");
-    EXPECT_FALSE(loader.LoadCatalogue());
+    Engine::ContentErrors unreadable;
+    EXPECT_FALSE(loader.LoadCatalogue(ThemeBuilder::kCatalogueFile, unreadable));
+    EXPECT_TRUE(TorvellaTest::OneErrorLine(unreadable, {"content/themes/catalogue.json: not valid JSON"}));
     ASSERT_EQ(loader.themes.size(), 1u);
     EXPECT_EQ(loader.themes[0]->name, "Fallback");
 }
 
 TEST(ThemeCatalogueTest, ShippedCatalogueLoadsCompletely) {
-    Engine::LogCapture log;
+    Engine::ContentErrors errors;
     ThemeBuilder loader;
-    EXPECT_TRUE(loader.LoadCatalogue());
+    EXPECT_TRUE(loader.LoadCatalogue(ThemeBuilder::kCatalogueFile, errors)) << errors.Text();
     EXPECT_FALSE(loader.themes.empty());
     EXPECT_EQ(loader.testTheme, nullptr);
-    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
@@ -18,7 +19,11 @@ using Zentrova::Torvella::Themes::ThemeManager;
 using S = Spec;
 
 std::shared_ptr<Theme> MakeTheme(int id) {
-    return Theme::FromJson(Engine::JsonReader(ThemeTestSupport::MinimalTheme(id), "content/themes/test.json"));
+    Engine::ContentErrors errors;
+    auto theme =
+        Theme::FromJson(Engine::JsonReader(ThemeTestSupport::MinimalTheme(id), "content/themes/test.json"), errors);
+    EXPECT_TRUE(theme && errors.empty()) << errors.Text();
+    return theme;
 }
 
 // Categories 0..3 with themes 0..2 (category 3 has none): a default of category 0, a

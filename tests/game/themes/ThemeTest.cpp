@@ -8,18 +8,16 @@
 #include "engine/render/RenderSettings.h"
 #include "game/themes/Theme.h"
 #include "game/themes/ThemeTestSupport.h"
+#include "support/ContentChecks.h"
 
 namespace {
 
 using Zentrova::Torvella::Themes::Theme;
 
-std::string LoadError(const nlohmann::json& j) {
-    try {
-        Theme::FromJson(Engine::JsonReader(j, "content/themes/test.json"));
-    } catch (const Engine::ContentError& e) {
-        return e.what();
-    }
-    return "";
+Engine::ContentErrors LoadErrors(const nlohmann::json& j) {
+    Engine::ContentErrors errors;
+    EXPECT_EQ(Theme::FromJson(Engine::JsonReader(j, "content/themes/test.json"), errors), nullptr);
+    return errors;
 }
 
 // The shipped themes are what the game shows: each must load with the values
@@ -30,7 +28,7 @@ TEST(ThemeContentTest, ShippedThemesLoadWithEverythingTheSceneNeeds) {
     for (size_t i = 0; i < catalogue["themes"].size(); ++i) {
         std::string file = catalogue["themes"][i].get<std::string>();
         SCOPED_TRACE(file);
-        auto t = Theme::Load(file);
+        auto t = ThemeTestSupport::Load(file);
         EXPECT_EQ(t->ID, static_cast<int>(i));
         ASSERT_TRUE(t->platformMaterial);
         EXPECT_EQ(t->platformMaterials.front(), t->platformMaterial);
@@ -50,7 +48,7 @@ TEST(ThemeContentTest, ColoursFieldsAndPaletteAreReadAsAuthored) {
     j["Color1"] = "#FF000080";
     j["fogColor"] = {0.25, 0.5, 0.75};
     j["palette"] = {{"dust", "#FFFFFF"}};
-    auto t = Theme::FromJson(Engine::JsonReader(j, "content/themes/test.json"));
+    auto t = ThemeTestSupport::Read(j, "content/themes/test.json");
     EXPECT_EQ(t->ID, 3);
     EXPECT_NEAR(t->Color1.a, 128.0f / 255.0f, 1e-6);
     EXPECT_EQ(t->fogColor, glm::vec4(0.25f, 0.5f, 0.75f, 1.0f));
@@ -90,16 +88,14 @@ TEST(ThemeContentTest, BadThemeFilesNameTheFileAndThePath) {
         SCOPED_TRACE(c.what);
         nlohmann::json j = ThemeTestSupport::MinimalTheme();
         j.merge_patch(nlohmann::json::parse(c.patch));
-        std::string error = LoadError(j);
-        EXPECT_NE(error.find("content/themes/test.json"), std::string::npos) << error;
-        EXPECT_NE(error.find(c.path), std::string::npos) << error;
+        EXPECT_TRUE(TorvellaTest::OneErrorLine(LoadErrors(j), {"content/themes/test.json", std::string(c.path) + ":"}));
     }
 }
 
 TEST(ThemeContentTest, AppliesSkyFogAndLightToTheSceneSettings) {
     nlohmann::json j = ThemeTestSupport::MinimalTheme();
     j["lighting"] = {{"lightDirection", {0, -2, 0}}, {"lightColor", "#FF0000"}, {"ambientSkyColor", "#0000FF"}};
-    auto t = Theme::FromJson(Engine::JsonReader(j, "content/themes/test.json"));
+    auto t = ThemeTestSupport::Read(j, "content/themes/test.json");
     Engine::RenderSettings s;
     t->ApplyTo(s);
     EXPECT_EQ(s.fogColor, t->fogColor);
@@ -114,7 +110,7 @@ TEST(ThemeContentTest, AppliesSkyFogAndLightToTheSceneSettings) {
 // The block materials are shared assets: a recoloured theme recolours every
 // block using them, variants included.
 TEST(ThemeContentTest, RefreshingMaterialsFollowsChangedColours) {
-    auto t = Theme::FromJson(Engine::JsonReader(ThemeTestSupport::MinimalTheme(), "content/themes/test.json"));
+    auto t = ThemeTestSupport::Read(ThemeTestSupport::MinimalTheme(), "content/themes/test.json");
     t->PlatformColor1 = glm::vec4(0.1f, 0.2f, 0.3f, 1.0f);
     t->Color1 = glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
     t->RefreshMaterials();

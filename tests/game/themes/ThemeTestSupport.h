@@ -1,4 +1,6 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -6,6 +8,9 @@
 #include <string>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "game/themes/TemplateLibrary.h"
+#include "game/themes/Theme.h"
 
 namespace ThemeTestSupport {
 
@@ -66,6 +71,36 @@ inline nlohmann::json MinimalTheme(int id = 0) {
     j["ID"] = id;
     j["name"] = "Test " + std::to_string(id);
     return j;
+}
+
+// The theme a description or a content file holds; a test that needs it
+// fails with the error lines when it does not load.
+inline std::shared_ptr<Zentrova::Torvella::Themes::Theme> Read(const nlohmann::json& j,
+                                                               const std::string& file = "content/themes/test.json") {
+    Engine::ContentErrors errors;
+    auto t = Zentrova::Torvella::Themes::Theme::FromJson(Engine::JsonReader(j, file), errors);
+    EXPECT_TRUE(t) << errors.Text();
+    return t;
+}
+inline std::shared_ptr<Zentrova::Torvella::Themes::Theme> Load(const std::string& relative) {
+    Engine::ContentErrors errors;
+    auto t = Zentrova::Torvella::Themes::Theme::Load(relative, errors);
+    EXPECT_TRUE(t) << errors.Text();
+    return t;
+}
+
+// Every template file of the content folder, which must load cleanly.
+inline Zentrova::Torvella::Themes::TemplateLibrary Templates(const Zentrova::Torvella::Themes::Theme& theme) {
+    Engine::ContentErrors errors;
+    auto library = Zentrova::Torvella::Themes::TemplateLibrary::LoadAll(theme, errors);
+    EXPECT_TRUE(errors.empty()) << errors.Text();
+    return library;
+}
+// One template file's text added to `library`, which must load cleanly.
+inline void Add(Zentrova::Torvella::Themes::TemplateLibrary& library, const nlohmann::json& file,
+                const std::string& name, const Zentrova::Torvella::Themes::Theme& theme) {
+    Engine::ContentErrors errors;
+    EXPECT_TRUE(library.Add(Engine::JsonReader(file, name), theme, errors)) << errors.Text();
 }
 
 }  // namespace ThemeTestSupport

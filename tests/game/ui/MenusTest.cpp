@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentReport.h"
 #include "engine/core/Log.h"
 #include "engine/storage/SaveFile.h"
 #include "engine/storage/Settings.h"
@@ -147,14 +148,15 @@ TEST(Menus, TheSettingsSwitchesShowAndStoreTheMixerGroups) {
 }
 
 TEST(Menus, ABrokenMenuFileLeavesTheGameWithoutMenusButPlayable) {
-    Engine::LogCapture log;
     MenuGame::Setup setup;
     setup.content = [](Engine::MemoryContentSource& c) { c.Remove("ui/menus.json"); };
     MenuGame game(setup);
     const MenuObjects& none = game.menus;
     EXPECT_EQ(none.canvas, nullptr);
     EXPECT_EQ(GameplayLinks::screens, nullptr);
-    EXPECT_TRUE(log.Contains("Menus not built"));
+    // The program would stop with this line; the game itself stays playable.
+    EXPECT_EQ(Engine::ContentReport::Of(game.scene()).fatal(),
+              std::vector<std::string>{"content/ui/menus.json: cannot be read (missing file?)"});
     game.Frame(3);
     game.Tap();  // without menus a tap starts the run
     EXPECT_TRUE(GameManager::instance->gameStarted);
@@ -172,15 +174,14 @@ TEST(Menus, ABadScreenIsNamedAndLeftOutWhileTheOthersBuild) {
         c.Put("ui/good.json", R"({"type": "MenuFront", "content": "Content",
         "layout": {"name": "Front", "children": [{"name": "Content"}]}})");
     };
-    Engine::LogCapture log;
     MenuGame game(setup);
     const MenuObjects& made = game.menus;
     game.Frame(2);
-    EXPECT_TRUE(
-        log.Contains("Menu screen not built: content/ui/bad.json: /buttons/Content/Go: expected Start, "
-                     "OpenSettings, CloseSettings, CloseHighScore, RateUs, LikeUs, FollowUs, OpenLevelSelect, "
-                     "OpenCharacterMenu, "
-                     "CloseLevelSelect, PageLeft, PageRight, Pause, Resume or LeaveRun, found \"Jump\""));
+    EXPECT_EQ(Engine::ContentReport::Of(game.scene()).fatal(),
+              std::vector<std::string>{
+                  "content/ui/bad.json: /buttons/Content/Go: expected Start, OpenSettings, CloseSettings, "
+                  "CloseHighScore, RateUs, LikeUs, FollowUs, OpenLevelSelect, OpenCharacterMenu, CloseLevelSelect, "
+                  "PageLeft, PageRight, Pause, Resume or LeaveRun, found the text \"Jump\""});
     EXPECT_EQ(made.settings, nullptr);
     EXPECT_EQ(game.scene().Find("Broken"), nullptr);
     ASSERT_NE(made.front, nullptr);
