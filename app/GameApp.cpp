@@ -155,6 +155,7 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
         wo.fullscreen = options.fullscreen;
         wo.fps = options.fps;
         wo.fixedStep = options.fixedStep;
+        wo.gles = options.gles;
         // Screenshots read a copy kept at the buffer swap: after it the back buffer is undefined.
         wo.captureFrames = !options.screenshot.empty() || !options.script.empty();
         std::string error;
@@ -239,6 +240,15 @@ int RunScene(const Options& options, const ReplayFile* replay, const ReplayHeade
             if (options.script.empty() || replay) return;
             auto due = script.Feed(*input, scene.time().unscaledTime() + frameTime, &platform.LifecycleEvents());
             for (auto& s : due.screenshots) dueShots.push_back(s);
+            for (int i = 0; i < due.surfaceResets; ++i) {
+                if (window) {
+                    window->ResetSurface();
+                } else {
+                    // Headless there is no surface; the game still hears of it.
+                    platform.LifecycleEvents().Post(Engine::LifecycleEvent::SurfaceLost);
+                    platform.LifecycleEvents().Post(Engine::LifecycleEvent::SurfaceRestored);
+                }
+            }
             if (due.quit) app.RequestQuit();
         };
         app.afterFrame = [&](uint64_t frame) {

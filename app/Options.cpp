@@ -30,11 +30,13 @@ Options:
   --autoplay N           a bot plays N runs (of the --level when one is given), one JSON line per run
   --script FILE          timed input lines: "1.25 tap", "1.5 tap 0.5 0.82" (a point, shares of the window),
                          "2 tap 270 700" (window pixels), "3.0 key Escape", "3.5 focus lost", "4.0 focus gained",
-                         "4.5 screenshot out.png", "9.0 quit"
+                         "4.5 screenshot out.png", "5.0 surface-reset" (the GL context is lost and made again),
+                         "9.0 quit"
   --screenshot FILE      render, save a PNG at --at SECONDS (default 1), then quit
   --at SECONDS           when --screenshot is taken
   --window WxH           window size (default 540x960)
   --fullscreen           start fullscreen (F11 toggles)
+  --gles                 draw with OpenGL ES 3.0, as on a phone (default: desktop OpenGL 3.3)
   --cohort NAME          the publisher cohort ("Currency" turns coins and challenges on)
   --split-test NAME=GROUP  the publisher puts the player in GROUP of split test NAME (repeatable;
                          LoadingScreen=Shown boots through the loading screen)
@@ -146,6 +148,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
             o.dumpSaves = true;
         else if (a == "--fullscreen")
             o.fullscreen = true;
+        else if (a == "--gles")
+            o.gles = true;
         else if (a == "--stats")
             o.stats = true;
         else if (a == "--mute")

@@ -24,6 +24,7 @@ struct Options {
     int fps = 60;
     int windowWidth = 540, windowHeight = 960;
     bool fullscreen = false;
+    bool gles = false;  // an OpenGL ES 3.0 context
     bool realtime = false;
     bool fixedStep = false;  // with a window, every frame steps 1/fps of game time
     std::string cohort;

@@ -38,7 +38,7 @@ std::optional<std::string> ScriptPlayer::Parse(const std::string& text, const st
         if (!(words >> verb))
             return fail(
                 "expected an action (tap [X Y], key NAME, focus lost|gained, background, foreground, "
-                "screenshot FILE, quit)");
+                "screenshot FILE, surface-reset, quit)");
         if (verb == "tap") {
             a.kind = Action::Kind::Tap;
             std::string rest;
@@ -49,9 +49,10 @@ std::optional<std::string> ScriptPlayer::Parse(const std::string& text, const st
                 float x = 0, y = 0;
                 std::string extra;
                 if (!(at >> x >> y) || (at >> extra) || x < 0 || y < 0)
-                    return fail("a tap at a place needs two numbers: shares of the window ('tap 0.5 0.82') or window "
-                                "pixels ('tap 270 700'), not '" +
-                                rest + "'");
+                    return fail(
+                        "a tap at a place needs two numbers: shares of the window ('tap 0.5 0.82') or window "
+                        "pixels ('tap 270 700'), not '" +
+                        rest + "'");
                 a.placed = true;
                 // Both at most 1: shares of the window; a pixel tap that close to the corner means nothing.
                 a.share = x <= 1.0f && y <= 1.0f;
@@ -76,6 +77,8 @@ std::optional<std::string> ScriptPlayer::Parse(const std::string& text, const st
             while (!a.argument.empty() && (a.argument.back() == '\r' || a.argument.back() == ' '))
                 a.argument.pop_back();
             if (a.argument.empty()) return fail("screenshot needs a file");
+        } else if (verb == "surface-reset") {
+            a.kind = Action::Kind::SurfaceReset;
         } else if (verb == "quit") {
             a.kind = Action::Kind::Quit;
         } else {
@@ -126,6 +129,9 @@ ScriptPlayer::Due ScriptPlayer::Feed(Engine::Input& input, double frameEnd, Engi
                 break;
             case Action::Kind::Screenshot:
                 due.screenshots.push_back(a.argument);
+                break;
+            case Action::Kind::SurfaceReset:
+                ++due.surfaceResets;
                 break;
             case Action::Kind::Quit:
                 due.quit = true;

@@ -18,13 +18,14 @@ namespace Torvella {
 //   3.0 key Escape
 //   3.5 focus lost        (the window loses focus; also: focus gained, background, foreground)
 //   4.5 screenshot out.png
+//   5.0 surface-reset      (the GL context is lost and made again, as on a phone)
 //   9.0 quit
 // Blank lines and lines starting with # are skipped.
 class ScriptPlayer {
 public:
     struct Action {
         double at = 0;
-        enum class Kind { Tap, Key, Screenshot, Quit, Lifecycle } kind = Kind::Tap;
+        enum class Kind { Tap, Key, Screenshot, SurfaceReset, Quit, Lifecycle } kind = Kind::Tap;
         std::string argument;  // key name, file, or what the app is told
         bool placed = false;   // a tap at `position` rather than the middle
         bool share = false;    // `position` is shares of the window, not pixels
@@ -41,6 +42,7 @@ public:
     // quit are handed back to the caller.
     struct Due {
         std::vector<std::string> screenshots;
+        int surfaceResets = 0;
         bool quit = false;
     };
     Due Feed(Engine::Input& input, double frameEnd, Engine::LifecycleQueue* lifecycle = nullptr);

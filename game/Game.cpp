@@ -1,4 +1,5 @@
 #include "game/Game.h"
+#include "game/accessibility/Accessibility.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -98,6 +99,8 @@ Game::Game(Engine::Platform& platform, GameOptions options)
              menus_ = UI::BuildMenus(*scene_);
              // The quit question's "Yes" ends the program as its window's close does.
              if (menus_.mainMenu) menus_.mainMenu->quitApplication = requestQuit;
+             // The player's comfort choices, applied from the first frame.
+             scene_->CreateObject("Accessibility")->AddComponent<Accessibility>();
          }},
         {"the second chance",
          [this] {

@@ -96,8 +96,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
     for (int samples : {std::max(options.msaaSamples, 0), 0}) {
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.gles ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -123,11 +124,14 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
         b->impl_->window = nullptr;
         if (samples == 0) break;
     }
+    const char* wanted = options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3";
     if (!b->impl_->window || !b->impl_->context)
-        return fail("Cannot create a window with an OpenGL 3.3 context: " + lastError);
-    if (epoxy_gl_version() < 33)
-        return fail("The OpenGL driver offers version " + std::to_string(epoxy_gl_version() / 10) + "." +
-                    std::to_string(epoxy_gl_version() % 10) + "; 3.3 is needed");
+        return fail(std::string("Cannot create a window with an ") + wanted + " context: " + lastError);
+    const int version = epoxy_gl_version();
+    if (epoxy_is_desktop_gl() == options.gles || version < (options.gles ? 30 : 33))
+        return fail(std::string("The driver offers ") + (epoxy_is_desktop_gl() ? "OpenGL " : "OpenGL ES ") +
+                    std::to_string(version / 10) + "." + std::to_string(version % 10) + "; " + wanted + " is needed");
+    Graphics::SetProfile(options.gles ? Graphics::Profile::Es30 : Graphics::Profile::Core33);
 
     // Controllers come and go while the game runs; the south button taps, east is Back.
     b->impl_->controllers = std::make_unique<SdlControllers>();
@@ -160,6 +164,32 @@ SdlBackend::~SdlBackend() {
     }
     if (impl_->window) SDL_DestroyWindow(impl_->window);
     if (impl_->ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool SdlBackend::ResetSurface() {
+    if (lifecycle_) lifecycle_->Post(LifecycleEvent::SurfaceLost);
+    if (impl_->context) {
+        Graphics::Release();
+        if (impl_->captureFbo) glDeleteFramebuffers(1, &impl_->captureFbo);
+        if (impl_->captureColor) glDeleteRenderbuffers(1, &impl_->captureColor);
+        Graphics::SetAvailable(false);
+        SDL_GL_DeleteContext(impl_->context);
+    }
+    impl_->captureFbo = impl_->captureColor = 0;
+    impl_->captureSize = {0, 0};
+    captured_ = false;
+    // The attributes the first context was made with still hold.
+    impl_->context = SDL_GL_CreateContext(impl_->window);
+    if (!impl_->context || SDL_GL_MakeCurrent(impl_->window, impl_->context) != 0) {
+        Log::Error(std::string("The GL context could not be made again; drawing stays off: ") + SDL_GetError());
+        return false;
+    }
+    if (vsync_) SDL_GL_SetSwapInterval(1);
+    Graphics::SetAvailable(true);
+    if (renderer_) renderer_->EnableGraphics([this] { return DrawableSize(); });
+    Log::Info("The GL context was lost and made again");
+    if (lifecycle_) lifecycle_->Post(LifecycleEvent::SurfaceRestored);
+    return true;
 }
 
 void SdlBackend::AttachRenderer(RenderSystem& renderer) {
@@ -296,8 +326,17 @@ void SdlBackend::EndFrame() {
         if (d != impl_->captureSize || !impl_->captureFbo) {
             if (!impl_->captureFbo) glGenFramebuffers(1, &impl_->captureFbo);
             if (!impl_->captureColor) glGenRenderbuffers(1, &impl_->captureColor);
+            // ES resolves a multisampled window only into a buffer of exactly its format.
+            GLenum format = GL_RGBA8;
+            if (Graphics::CurrentProfile() == Graphics::Profile::Es30) {
+                GLint alphaBits = 0;
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                                      &alphaBits);
+                if (alphaBits == 0) format = GL_RGB8;
+            }
             glBindRenderbuffer(GL_RENDERBUFFER, impl_->captureColor);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, d.x, d.y);
+            glRenderbufferStorage(GL_RENDERBUFFER, format, d.x, d.y);
             glBindFramebuffer(GL_FRAMEBUFFER, impl_->captureFbo);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, impl_->captureColor);
             impl_->captureSize = d;

@@ -12,8 +12,9 @@ namespace Engine {
 
 class RenderSystem;
 
-// The desktop backend: an SDL2 window with a GL 3.3 core context, events (keys, pointer,
-// touches, game controllers) into Engine::Input, vsync plus frame pacing, PNG screenshots.
+// The desktop backend: an SDL2 window with a GL 3.3 core (or ES 3.0) context, events
+// (keys, pointer, touches, game controllers) into Engine::Input, vsync plus frame pacing,
+// PNG screenshots.
 class SdlBackend : public Backend {
 public:
     struct Options {
@@ -30,11 +31,13 @@ public:
         // Every frame is 1/fps of game time whatever the wall clock says, so a scripted run
         // plays the same on a busy machine (recordings, tests).
         bool fixedStep = false;
+        // An OpenGL ES 3.0 context, as on a phone, instead of desktop GL 3.3 core.
+        bool gles = false;
         std::string title = "Torvella";
     };
 
     // Null with a clear message in `error` when the window or the GL context
-    // cannot be created (no display, no GL 3.3): the caller then suggests --headless.
+    // cannot be created (no display, no GL 3.3 or ES 3.0): the caller then suggests --headless.
     static std::unique_ptr<SdlBackend> Create(const Options& options, std::string* error = nullptr);
     ~SdlBackend() override;
 
@@ -51,6 +54,12 @@ public:
 
     // Makes the renderer draw into this window (and frees its GL objects when the backend goes).
     void AttachRenderer(RenderSystem& renderer);
+    // Loses the GL context and makes a new one on the same window, as a phone does when
+    // the app's surface goes and comes back: everything holding GL objects lets go first
+    // and rebuilds from its own data on the next frame. Posts SurfaceLost, then
+    // SurfaceRestored once the new context is current. False (drawing stays off, one
+    // error line) when no new context can be made.
+    bool ResetSurface();
     // Where the window's focus, minimise and app events go (the platform's queue).
     void SetLifecycleQueue(LifecycleQueue* queue) { lifecycle_ = queue; }
 

@@ -3,14 +3,16 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/Graphics.h"
 
 namespace Engine {
 
 namespace {
 GLuint CompileStage(GLenum type, const std::string& source, const std::string& what) {
     GLuint s = glCreateShader(type);
-    const char* src = source.c_str();
-    glShaderSource(s, 1, &src, nullptr);
+    const std::string preamble = GlShaderPreamble();
+    const char* parts[] = {preamble.c_str(), source.c_str()};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -24,6 +26,12 @@ GLuint CompileStage(GLenum type, const std::string& source, const std::string& w
     return s;
 }
 }  // namespace
+
+std::string GlShaderPreamble() {
+    if (Graphics::CurrentProfile() == Graphics::Profile::Es30)
+        return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n";
+    return "#version 330 core\n";
+}
 
 unsigned BuildGlProgram(const std::string& vertexSource, const std::string& fragmentSource, const std::string& what) {
     GLuint vs = CompileStage(GL_VERTEX_SHADER, vertexSource, what);

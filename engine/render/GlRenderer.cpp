@@ -32,7 +32,7 @@ struct Program {
 };
 
 Program Link(const char* vertex, const char* fragmentBody, const char* what) {
-    std::string frag = std::string("#version 330 core\n") + GlShaders::kCommon + fragmentBody;
+    std::string frag = std::string(GlShaders::kCommon) + fragmentBody;
     Program p;
     p.id = BuildGlProgram(vertex, frag, what);
     return p;

@@ -14,7 +14,7 @@ class Mesh;
 class RenderSystem;
 struct RenderStats;
 
-// The GL 3.3 core drawing of RenderSystem. Created only when a context is
+// The GL drawing of RenderSystem (3.3 core or ES 3.0). Created only when a context is
 // current; every GL object it makes is freed in its destructor (which must
 // run while the context is still current).
 class GlRenderer {

@@ -2,11 +2,12 @@
 
 namespace Engine::GlShaders {
 
-// GLSL 3.30 sources of the scene programs. Colours arrive as authored (sRGB);
+// GLSL sources of the scene programs, written to compile as 3.30 core and as ES 3.00
+// (BuildGlProgram puts the version line first). Colours arrive as authored (sRGB);
 // lighting runs in linear space and fog mixes in display space, so a fully
 // fogged block matches the sky colour it melts into exactly.
 
-inline constexpr const char* kMeshVertex = R"(#version 330 core
+inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -103,7 +104,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSkyVertex = R"(#version 330 core
+inline constexpr const char* kSkyVertex = R"(
 uniform mat4 uInvViewProj;
 uniform vec3 uEye;
 out vec3 vRay;
@@ -131,7 +132,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kShadowVertex = R"(#version 330 core
+inline constexpr const char* kShadowVertex = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iCenterRadius;
 layout(location = 2) in float iOpacity;
@@ -161,7 +162,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kParticleVertex = R"(#version 330 core
+inline constexpr const char* kParticleVertex = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPosSize;
 layout(location = 2) in vec4 iColor;
@@ -208,7 +209,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kColorVertex = R"(#version 330 core
+inline constexpr const char* kColorVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;

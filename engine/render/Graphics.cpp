@@ -9,6 +9,7 @@ namespace {
 bool gAvailable = false;
 bool gDrawn = false;
 uint64_t gGeneration = 0;
+Profile gProfile = Profile::Core33;
 int gNextListener = 1;
 std::vector<std::pair<int, std::function<void()>>>& Listeners() {
     static std::vector<std::pair<int, std::function<void()>>> list;
@@ -28,6 +29,14 @@ void SetAvailable(bool available) {
 
 uint64_t ContextGeneration() {
     return gGeneration;
+}
+
+Profile CurrentProfile() {
+    return gProfile;
+}
+
+void SetProfile(Profile profile) {
+    gProfile = profile;
 }
 
 int AddReleaseListener(std::function<void()> listener) {

@@ -14,6 +14,12 @@ void SetAvailable(bool available);
 // older context are stale.
 uint64_t ContextGeneration();
 
+// Which GL the context speaks: desktop 3.3 core, or ES 3.0 as phones do. Set by the
+// backend before it makes the context available; shaders pick their preamble by it.
+enum class Profile { Core33, Es30 };
+Profile CurrentProfile();
+void SetProfile(Profile profile);
+
 // Owners of GL objects listen here; the backend calls Release() while its
 // context is still current, just before destroying it.
 int AddReleaseListener(std::function<void()> listener);

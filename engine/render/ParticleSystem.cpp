@@ -5,6 +5,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/core/Fields.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/RenderSystem.h"
@@ -49,6 +50,11 @@ void ParticleSystem::Stop(bool clear) {
     playing_ = false;
     paused_ = false;
     if (clear) particles_.clear();
+}
+
+float ParticleSystem::Density() const {
+    const RenderSystem* rs = scene().GetSystem<RenderSystem>();
+    return rs ? rs->particleDensity() : 1.0f;
 }
 
 void ParticleSystem::Emit(int count) {
@@ -118,7 +124,8 @@ void ParticleSystem::RunBursts(float to, float cycleLength) {
             float at = b.time + static_cast<float>(k) * std::max(b.interval, 1e-3f);
             if (at >= to || at > cycleLength) break;
             ++burstFired_[i];
-            Emit(b.count);
+            // Thinned, a burst keeps at least one particle: it still marks its moment.
+            if (b.count > 0) Emit(std::max(1, static_cast<int>(std::lround(b.count * Density()))));
         }
     }
 }
@@ -160,7 +167,7 @@ void ParticleSystem::Simulate(float dt) {
         float to = time_ + step;
         // A burst timed at the very end of the cycle still fires.
         RunBursts(to + (to >= cycleLength - 1e-6f ? 1e-5f : 0.0f), cycleLength);
-        emitCarry_ += rateOverTime * step;
+        emitCarry_ += rateOverTime * Density() * step;
         if (emitCarry_ >= 1.0f) {
             int n = static_cast<int>(emitCarry_);
             emitCarry_ -= static_cast<float>(n);

@@ -121,6 +121,8 @@ public:
     // Stops emitting; live particles finish their lives unless clear.
     void Stop(bool clear = false);
     void Pause() { paused_ = true; }
+    // Exactly `count` (up to maxParticles); the scene's particle density thins only
+    // what the system emits on its own (rate and bursts).
     void Emit(int count);
     void Clear() { particles_.clear(); }
     bool isPlaying() const { return playing_; }
@@ -146,6 +148,7 @@ protected:
 
 private:
     void EmitOne();
+    float Density() const;
     void RunBursts(float to, float cycleLength);
 
     std::vector<Particle> particles_;

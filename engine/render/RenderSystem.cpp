@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -126,6 +127,10 @@ void RenderSystem::EnableGraphics(std::function<glm::ivec2()> drawableSize) {
     if (!gl_) gl_ = std::make_unique<GlRenderer>();
     if (!releaseListener_) releaseListener_ = Graphics::AddReleaseListener([this] { DisableGraphics(); });
     UpdatePreparing();
+}
+
+void RenderSystem::SetParticleDensity(float density) {
+    particleDensity_ = std::isfinite(density) ? std::clamp(density, 0.05f, 1.0f) : 1.0f;
 }
 
 void RenderSystem::DisableGraphics() {

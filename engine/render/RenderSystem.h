@@ -115,6 +115,10 @@ public:
 
     const std::vector<MeshRenderer*>& meshRenderers() const { return renderers_; }
     const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
+    // Share of their authored particles the scene's systems emit (a calmer picture for
+    // players who ask for less motion); 0.05..1, 1 by default.
+    float particleDensity() const { return particleDensity_; }
+    void SetParticleDensity(float density);
     const std::vector<TextMesh*>& textMeshes() const { return texts_; }
     const std::vector<TrailRenderer*>& trails() const { return trailList_; }
     const std::vector<BlobShadow*>& blobShadows() const { return shadows_; }
@@ -137,6 +141,7 @@ private:
     bool prepareHeadless_ = false;
     std::vector<MeshRenderer*> renderers_;
     std::vector<ParticleSystem*> particles_;
+    float particleDensity_ = 1.0f;
     std::vector<TextMesh*> texts_;
     std::vector<TrailRenderer*> trailList_;
     std::vector<BlobShadow*> shadows_;

@@ -38,6 +38,14 @@ Image& Image::SetOutline(float width, const glm::vec4& color) {
     return *this;
 }
 
+Image& Image::SetFillCenter(bool fill) {
+    if (fill != fillCenter_) {
+        fillCenter_ = fill;
+        SetMeshDirty();
+    }
+    return *this;
+}
+
 Image& Image::SetShadow(const Shadow& shadow) {
     hasShadow_ = true;
     shadow_ = shadow;
@@ -123,7 +131,7 @@ void Image::BuildMesh(UiMesh& mesh, const GraphicContext& ctx) {
     q.fillAmount = fillAmount_;
     q.fillOrigin = static_cast<float>(fillOrigin_);
     q.fillClockwise = fillClockwise_;
-    mesh.AddQuad(q);
+    if (fillCenter_) mesh.AddQuad(q);
 
     if (outlineWidth_ > 0 && outlineColor_.a > 0) {
         UiMesh::Quad o;

@@ -34,6 +34,10 @@ public:
     float outlineWidth() const { return outlineWidth_; }
     const glm::vec4& outlineColor() const { return outlineColor_; }
     Image& SetOutline(float width, const glm::vec4& color);
+    // Off: only the outline (and shadow) is drawn, a ring or a frame; both still fade
+    // with the colour's alpha.
+    bool fillCenter() const { return fillCenter_; }
+    Image& SetFillCenter(bool fill);
     bool hasShadow() const { return hasShadow_; }
     const Shadow& shadow() const { return shadow_; }
     Image& SetShadow(const Shadow& shadow);
@@ -60,6 +64,7 @@ private:
     glm::vec4 uvRect_{0, 0, 1, 1};
     float cornerRadius_ = 0;
     float outlineWidth_ = 0;
+    bool fillCenter_ = true;
     glm::vec4 outlineColor_{0, 0, 0, 1};
     bool hasShadow_ = false;
     Shadow shadow_;

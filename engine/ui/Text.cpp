@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/render/Font.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FontLibrary.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 namespace Engine {
 
@@ -121,8 +124,13 @@ float Text::PixelsPerUnit() const {
     return c->scaleFactor();
 }
 
+float Text::TextScale() const {
+    const UiSystem* ui = scene().GetSystem<UiSystem>();
+    return ui ? ui->textScale() : 1.0f;
+}
+
 int Text::PixelSize(float units, float ppu) const {
-    return std::clamp(static_cast<int>(std::lround(units * ppu)), 4, 512);
+    return std::clamp(static_cast<int>(std::lround(units * ppu * TextScale())), 4, 512);
 }
 
 std::shared_ptr<Font> Text::FontAt(int px) const {
@@ -184,6 +192,7 @@ Texture* Text::mainTexture() const {
 }
 
 bool Text::MeshOutdated() const {
+    if (TextScale() != builtTextScale_) return true;
     return font_ && font_->atlas().height() != layoutAtlasHeight_;
 }
 
@@ -221,8 +230,17 @@ int Text::BestFitPixels(const UiRect& rect, float ppu) const {
 void Text::BuildMesh(UiMesh& mesh, const GraphicContext& ctx) {
     const float ppu = std::max(ctx.pixelsPerUnit, 1e-4f);
     const UiRect& r = ctx.rect;
+    builtTextScale_ = TextScale();
     int px = bestFit_ ? BestFitPixels(r, ppu) : PixelSize(fontSize_, ppu);
     Ensure(px, wrap_ ? r.width() * ppu : 0.0f);
+    if (!wrap_ && !bestFit_ && builtTextScale_ > 1.0f && layout_.size().x > r.width() * ppu + 0.5f) {
+        // Larger text on one line grows only as far as its rectangle allows, never below
+        // its authored size: a title must not spill out of its panel.
+        const int authored = std::clamp(static_cast<int>(std::lround(fontSize_ * ppu)), 4, 512);
+        const float room = r.width() * ppu / std::max(layout_.size().x, 1.0f);
+        px = std::max(authored, static_cast<int>(std::floor(static_cast<float>(px) * room)));
+        Ensure(px, 0.0f);
+    }
     drawnPx_ = px;
     if (!font_ || layout_.glyphs().empty()) return;
 

@@ -69,6 +69,7 @@ protected:
 
 private:
     float PixelsPerUnit() const;
+    float TextScale() const;
     int PixelSize(float units, float ppu) const;
     std::shared_ptr<Font> FontAt(int px) const;
     // Lays out into `layout_` when the key differs from the last one.
@@ -94,6 +95,7 @@ private:
     unsigned textVersion_ = 1;
     mutable TextLayout layout_;
     mutable std::shared_ptr<Font> font_;
+    float builtTextScale_ = 1.0f;
     mutable unsigned layoutVersion_ = 0;
     mutable int layoutPx_ = 0;
     mutable float layoutWidth_ = -1;

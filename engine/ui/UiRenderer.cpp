@@ -16,7 +16,7 @@ namespace Engine {
 
 namespace {
 
-const char* kVertex = R"(#version 330 core
+const char* kVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -49,7 +49,7 @@ void main() {
 
 // Shapes are covered by their signed distance, so edges stay one pixel soft
 // at any size, rotation or scale.
-const char* kFragment = R"(#version 330 core
+const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;

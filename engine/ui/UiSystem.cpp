@@ -1,6 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -76,6 +77,10 @@ void UiSystem::SortCanvases() {
     // Stable: equal orders keep the order the canvases came in.
     std::stable_sort(canvases_.begin(), canvases_.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+}
+
+void UiSystem::SetTextScale(float scale) {
+    textScale_ = std::isfinite(scale) ? std::clamp(scale, 0.5f, 2.0f) : 1.0f;
 }
 
 void UiSystem::Refresh(bool geometry) {

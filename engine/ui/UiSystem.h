@@ -43,6 +43,11 @@ public:
     // Lays out every canvas (and builds its geometry when asked).
     void Refresh(bool geometry = true);
 
+    // Every text of the scene is drawn this many times its authored size (a player's
+    // larger text); 0.5..2, 1 by default.
+    float textScale() const { return textScale_; }
+    void SetTextScale(float scale);
+
     // Draw calls the last drawn frame took (0 headless).
     int drawCalls() const { return drawCalls_; }
 
@@ -64,6 +69,7 @@ private:
     void Draw(int drawableWidth, int drawableHeight);
 
     Scene& scene_;
+    float textScale_ = 1.0f;
     std::vector<Canvas*> canvases_;
     std::vector<Canvas*> registration_;  // first registration order, for ties
     std::optional<UiScreen> screenOverride_;

@@ -66,6 +66,8 @@ struct EventNames {
     static constexpr std::string_view OnReloadEvent = "OnReloadEvent";
     static constexpr std::string_view OnBackButtonPressed = "OnBackButtonPressed";
     static constexpr std::string_view OnBackButtonConfirmed = "OnBackButtonConfirmed";
+    // A stored setting changed from the settings screen (argument: its key).
+    static constexpr std::string_view OnSettingsChanged = "OnSettingsChanged";
 
     // Prefixes: "Reward" + a statistic's name reaches that statistic ("RewardTotalCurrency");
     // a reward of a kind is notified as "RewardTotal" + the kind's name.

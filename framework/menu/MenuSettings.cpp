@@ -1,11 +1,18 @@
 #include "framework/menu/MenuSettings.h"
 
+#include <algorithm>
+
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/storage/Settings.h"
+#include "engine/storage/Storage.h"
 #include "engine/ui/Toggle.h"
 #include "framework/audio/AudioMixerGroupSettings.h"
 #include "framework/audio/AudioMixerGroupSettingsManager.h"
+#include "framework/events/EventNames.h"
+#include "framework/events/GameEventManager.h"
 #include "framework/menu/MenuLinks.h"
 #include "framework/menu/MenuScreenManager.h"
 
@@ -17,6 +24,31 @@ void MenuSettings::Start() {
     DoStart();
     Bind(SFX_toggle, SFX_mixerGroupSettings, sfxGroupName);
     Bind(Music_toggle, Music_mixerGroupSettings, musicGroupName);
+    for (const auto& [path, key] : storedSwitchPaths) {
+        Engine::Transform* t = &transform();
+        for (size_t start = 0; t && start <= path.size();) {
+            const size_t end = std::min(path.find('/', start), path.size());
+            t = t->Find(std::string_view(path).substr(start, end - start));
+            start = end + 1;
+        }
+        Engine::Toggle* toggle = t ? t->gameObject().GetComponent<Engine::Toggle>() : nullptr;
+        if (!toggle) {
+            Engine::Log::Warning("MenuSettings: no switch at \"" + path + "\" for \"" + key + "\"");
+            continue;
+        }
+        storedSwitches.push_back({toggle, key});
+    }
+    for (const StoredSwitch& entry : storedSwitches) BindStored(entry);
+}
+
+void MenuSettings::BindStored(const StoredSwitch& entry) {
+    Engine::Toggle* toggle = entry.toggle.Get();
+    if (!toggle || entry.key.empty()) return;
+    toggle->SetIsOnWithoutNotify(Engine::Storage::Current().Settings().GetInt(entry.key, 0) != 0);
+    toggle->onValueChanged.Add([key = entry.key](bool on) {
+        if (!Engine::Storage::Current().Settings().SetInt(key, on ? 1 : 0)) return;
+        Events::GameEventManager::Instance().Notify(Events::EventNames::OnSettingsChanged, {Events::EventArg(key)});
+    });
 }
 
 void MenuSettings::Bind(Engine::Weak<Engine::Toggle>& toggleRef, Engine::Weak<AudioMixerGroupSettings>& groupRef,
@@ -79,7 +111,8 @@ const Engine::Fields<MenuSettings>& MenuSettings::AuthoredFields() {
                                                 .Add("FacebookURL", &M::FacebookURL)
                                                 .Add("FacebookPage", &M::FacebookPage)
                                                 .Add("sfxGroupName", &M::sfxGroupName)
-                                                .Add("musicGroupName", &M::musicGroupName);
+                                                .Add("musicGroupName", &M::musicGroupName)
+                                                .Add("storedSwitches", &M::storedSwitchPaths);
     return fields;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -16,8 +18,10 @@ class AudioMixerGroupSettings;
 
 namespace Zentrova::Framework::Menu {
 
-// Settings: the sound-effect and music switches (mixer groups) and the links to the
-// store page and the studio's pages.
+// Settings: the sound-effect and music switches (mixer groups), switches kept in the
+// settings store (on is 1, off 0; each change is stored and announced as
+// "OnSettingsChanged" with the key), and the links to the store page and the studio's
+// pages.
 class MenuSettings : public MenuScreenBase {
 public:
     // Its authored fields; references are paths below the screen.
@@ -34,6 +38,14 @@ public:
     // Groups looked up by name when the switches were not given.
     std::string sfxGroupName = "SFX";
     std::string musicGroupName = "Music";
+    struct StoredSwitch {
+        Engine::Weak<Engine::Toggle> toggle;
+        std::string key;
+    };
+    std::vector<StoredSwitch> storedSwitches;
+    // As content names them: a switch's path below the screen, and its key. Joined to
+    // storedSwitches when the screen starts.
+    std::vector<std::pair<std::string, std::string>> storedSwitchPaths;
 
     void RateUs();
     void LikeUs();
@@ -47,6 +59,7 @@ protected:
 private:
     void Bind(Engine::Weak<Engine::Toggle>& toggle, Engine::Weak<AudioMixerGroupSettings>& group,
               const std::string& groupName);
+    void BindStored(const StoredSwitch& entry);
     Engine::Routine LikeUsSequence();
     Engine::Routine FollowUsSequence();
 };

@@ -1,4 +1,5 @@
 #include "game/gameplay/Player.h"
+#include "game/accessibility/Accessibility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,7 +215,7 @@ void Player::Jump() {
 
 Engine::Routine Player::JumpMotion(float speed) {
     jumpTimer = 0.01f;
-    if (enableFeverMode) {
+    if (enableFeverMode && !Accessibility::ReducedMotion()) {
         StopRoutine(feverSpin_);
         feverSpin_ = StartRoutine(FeverSpin());
     }

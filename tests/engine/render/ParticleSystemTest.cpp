@@ -176,3 +176,40 @@ TEST(TrailTest, PointsAgeOutAndSpacingFollowsTheMinimumDistance) {
 }
 
 }  // namespace
+
+namespace {
+
+// A calmer scene thins what systems emit on their own; an explicit Emit stays exact.
+TEST_F(ParticleTest, TheScenesDensityThinsBurstsAndRateButKeepsOneParticlePerBurst) {
+    struct Case {
+        float density;
+        int burst;
+        int expectedBurst;
+        int expectedAfterRate;  // the burst plus one second at 40 a second
+    };
+    const Case cases[] = {
+        {1.0f, 20, 20, 60}, {0.35f, 20, 7, 21}, {0.35f, 1, 1, 15},  // a lone spark still marks its moment
+        {0.0f, 20, 1, 3},                                           // clamped to 0.05
+        {2.0f, 20, 20, 60},                                         // never more than authored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.density);
+        RenderSystem::Of(scene)->SetParticleDensity(c.density);
+        ps->Clear();
+        ps->Stop();
+        ps->startLifetime = 10.0f;
+        ps->duration = 5.0f;
+        ps->rateOverTime = 0;
+        ps->bursts = {{0.0f, c.burst}};
+        ps->Play();
+        ps->Simulate(0.01f);
+        EXPECT_EQ(ps->particleCount(), c.expectedBurst);
+        ps->rateOverTime = 40;
+        ps->Simulate(1.0f);
+        EXPECT_NEAR(ps->particleCount(), c.expectedAfterRate, 1);
+        ps->Emit(5);
+        EXPECT_NEAR(ps->particleCount(), c.expectedAfterRate + 5, 1);
+    }
+}
+
+}  // namespace

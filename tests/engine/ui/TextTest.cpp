@@ -206,3 +206,50 @@ TEST(TextTest, GlyphCoordinatesStayRightWhenTheAtlasGrows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player's larger text: every text is drawn larger at once (wrapped ones wrap at the
+// new size), but a one-line text grows only as far as its rectangle allows.
+TEST(TextTest, TheScenesTextScaleEnlargesEveryTextAndOneLineTextsStayInTheirRectangles) {
+    auto font = FontOrSkip(60);
+    REQUIRE_FONT(font);
+    UiTest::World w({1080, 1920});
+    Text* roomy = Engine::UiBuilder::CreateText(w.root(), "roomy", "Sound", 60);
+    roomy->rectTransform()->SetSizeDelta({700, 100});
+    roomy->SetWrap(false);
+    Text* tight = Engine::UiBuilder::CreateText(w.root(), "tight", "Second chance!", 60);
+    tight->SetWrap(false);
+    w.Frame();
+    const float tightWidth = tight->layout().size().x;
+    tight->rectTransform()->SetSizeDelta({tightWidth + 20, 100});  // just fits at its own size
+    Text* wrapped = Engine::UiBuilder::CreateText(w.root(), "wrapped", "Tap to jump onto each block", 60);
+    wrapped->rectTransform()->SetSizeDelta({700, 400});
+    w.Frame();
+    const int wrappedLines = wrapped->lineCount();
+    EXPECT_FLOAT_EQ(roomy->resolvedFontSize(), 60);
+
+    w.ui.SetTextScale(1.5f);
+    w.Frame();
+    EXPECT_NEAR(roomy->resolvedFontSize(), 90, 0.5f);
+    EXPECT_GT(roomy->layout().size().x, 1.4f * 60 * 2);  // drawn, not only measured, larger
+    // Held to its rectangle, but never smaller than authored.
+    EXPECT_GE(tight->resolvedFontSize(), 60);
+    EXPECT_LT(tight->resolvedFontSize(), 90);
+    EXPECT_LE(tight->layout().size().x, tightWidth + 20.5f);
+    EXPECT_GT(wrapped->lineCount(), wrappedLines);
+
+    // Back to normal: every text as authored again.
+    w.ui.SetTextScale(1.0f);
+    w.Frame();
+    EXPECT_FLOAT_EQ(roomy->resolvedFontSize(), 60);
+    EXPECT_FLOAT_EQ(tight->resolvedFontSize(), 60);
+    EXPECT_EQ(wrapped->lineCount(), wrappedLines);
+    // Out-of-range scales are held to 0.5..2.
+    w.ui.SetTextScale(9.0f);
+    EXPECT_FLOAT_EQ(w.ui.textScale(), 2.0f);
+    w.ui.SetTextScale(std::nanf(""));
+    EXPECT_FLOAT_EQ(w.ui.textScale(), 1.0f);
+}
+
+}  // namespace
