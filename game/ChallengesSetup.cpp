@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -48,6 +49,12 @@
 namespace Zentrova::Torvella {
 
 namespace {
+
+// The readers below collect their lines; here a wrong part goes to the handler of the
+// screen it belongs to, which logs it and leaves that screen out.
+void ThrowIfAny(const Engine::ContentErrors& errors) {
+    if (!errors.empty()) throw Engine::ContentError(errors.Text());
+}
 
 using Engine::JsonReader;
 using Framework::AnimationContent;
@@ -148,8 +155,10 @@ void ReadAnimations(const JsonReader& r, const AnimationContent::CurveSet& curve
         Engine::GameObject* target = Resolve(a, "path", a.String("path"), *screen.root);
         const std::string id = a.String("id");
         if (screen.animations.count(id)) a.Fail("id", "an id not used before in this screen", "\"" + id + "\"");
-        auto* animator =
-            target->AddComponent<ZentrovaAnimator>(AnimationContent::ReadEntry(a.Child("entry"), curves, target), id);
+        Engine::ContentErrors errors;
+        auto entry = AnimationContent::ReadEntry(a.Child("entry"), curves, target, errors);
+        ThrowIfAny(errors);
+        auto* animator = target->AddComponent<ZentrovaAnimator>(std::move(entry), id);
         screen.animations[id] = animator;
         chains.emplace_back(animator, a);
     }
@@ -179,10 +188,14 @@ void BuildScreen(Engine::Scene& scene, Engine::Transform& canvas, const std::str
     AnimationContent::CurveSet curves;
     if (r.Has("curves")) {
         const std::string curveFile = r.String("curves");
-        curves = AnimationContent::ReadCurves(JsonReader(Engine::Content::Load(curveFile), "content/" + curveFile));
+        Engine::ContentErrors errors;
+        curves = AnimationContent::ReadCurves(JsonReader(Engine::Content::Load(curveFile), "content/" + curveFile), errors);
+        ThrowIfAny(errors);
     }
     BuiltScreen screen;
-    screen.root = Engine::UiBuilder::Build(r.Child("layout"), scene, &canvas);
+    Engine::ContentErrors layoutErrors;
+    screen.root = Engine::UiBuilder::Build(r.Child("layout"), scene, &canvas, layoutErrors);
+    ThrowIfAny(layoutErrors);
     try {
         if (startHidden) screen.root->SetActive(false);
         ReadAnimations(r, curves, screen);
@@ -329,7 +342,11 @@ MenuChallengeBar* BuildBar(Engine::Scene& scene, Engine::Transform& parent, cons
                 });
             if (r.Has("tweens"))
                 for (const JsonReader& entry : r.Array("tweens")) {
-                    Engine::AuthoredTween t = Engine::AuthoredTween::FromJson(entry);
+                    Engine::ContentErrors errors;
+                    std::optional<Engine::AuthoredTween> read = Engine::AuthoredTween::FromJson(entry, errors);
+                    ThrowIfAny(errors);
+                    if (!read) entry.FailHere("a tween");
+                    Engine::AuthoredTween t = std::move(*read);
                     Engine::GameObject* target = Resolve(entry, "target", t.target, root);
                     t.target.clear();
                     auto* tween = target->AddComponent<Engine::TweenAnimation>(t);
@@ -396,7 +413,11 @@ void BuildChallenges(Engine::Scene& scene) {
     } catch (const Engine::ContentError& e) {
         Engine::Log::Error(e.what());
     }
-    if (r->Has("localization")) Engine::Localization::Main().LoadFile(r->String("localization"));
+    if (r->Has("localization")) {
+        Engine::ContentErrors words;
+        if (!Engine::Localization::Main().LoadFile(r->String("localization"), words))
+            Engine::Log::Error(words.Text() + "; the challenges' labels show their terms");
+    }
 
     Engine::GameObject* managerObject = scene.CreateObject("ChallengeManager");
     managerObject->AddComponent<ChallengeGameLink>();
@@ -416,7 +437,9 @@ void BuildChallenges(Engine::Scene& scene) {
     try {
         if (!Framework::ZentrovaAnimationHandler::InstanceExists())
             scene.CreateObject("ZentrovaAnimationHandler")->AddComponent<Framework::ZentrovaAnimationHandler>();
-        canvas = r->Has("canvas") ? Engine::UiBuilder::Build(r->Child("canvas"), scene) : nullptr;
+        Engine::ContentErrors errors;
+        canvas = r->Has("canvas") ? Engine::UiBuilder::Build(r->Child("canvas"), scene, nullptr, errors) : nullptr;
+        ThrowIfAny(errors);
         if (!canvas) return;
         canvas->AddComponent<ChallengeCanvas>();
     } catch (const Engine::ContentError& e) {

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <set>
 
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "framework/inventory/PriceItem.h"
@@ -305,15 +306,15 @@ std::shared_ptr<ChallengeSettings> ChallengeSettings::FromJson(
 
 std::shared_ptr<ChallengeSettings> ChallengeSettings::Load(const std::string& relative) {
     const nlohmann::json j = Engine::Content::Load(relative);
-    const Framework::Rewards::RewardManager book = Framework::Rewards::RewardManager::LoadAll();
+    // Errors in the other files are the game's to report, where it loads them itself.
+    Engine::ContentErrors others;
+    const Framework::Rewards::RewardManager book = Framework::Rewards::RewardManager::LoadAll(others);
     std::vector<std::string> statNames;
-    try {
-        statNames = Framework::Stats::StatsData::Load(Framework::Stats::StatsData::kDefaultFile)->GetStatStrings();
-    } catch (const Engine::ContentError& e) {
-        // Without the list the names cannot be checked here; the game logs the bad file.
-        Engine::Log::Warning(std::string("Challenge statistics not checked: ") + e.what());
-    }
-    return FromJson(JsonReader(j, "content/" + relative), book, Framework::Inventory::Price::PriceItem::LoadAll(),
+    if (auto stats = Framework::Stats::StatsData::Load(Framework::Stats::StatsData::kDefaultFile, others))
+        statNames = stats->GetStatStrings();
+    else  // without the list the names cannot be checked here
+        Engine::Log::Warning("Challenge statistics not checked: " + others.Text());
+    return FromJson(JsonReader(j, "content/" + relative), book, Framework::Inventory::Price::PriceItem::LoadAll(others),
                     statNames);
 }
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ChallengeTestSupport.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Content.h"
 #include "framework/rewards/RewardManager.h"
 
@@ -134,8 +135,10 @@ TEST(ChallengeDefinitionsTest, TheContentCheckRejectsWhatCannotWork) {
       "defaultReward": "ChallengeCoins", "rewards": ["ChallengeCoinsBig"], "rewardIntervals": [5],
       "completionCheckEvent": "OnDeath", "ChallengePriceSettings": "ChallengePrice", "EnableSkipChallenge": true,
       "challenges": [{"name": "A", "objective": "Jump", "challengeText": "Jump {X}", "values": [[5, 0, 0]]}]})");
-    const auto book = Zentrova::Framework::Rewards::RewardManager::LoadAll();
-    const auto prices = Zentrova::Framework::Inventory::Price::PriceItem::LoadAll();
+    Engine::ContentErrors shipped;
+    const auto book = Zentrova::Framework::Rewards::RewardManager::LoadAll(shipped);
+    const auto prices = Zentrova::Framework::Inventory::Price::PriceItem::LoadAll(shipped);
+    ASSERT_TRUE(shipped.empty()) << shipped.Text();
     auto load = [&](const nlohmann::json& j) {
         return Ch::ChallengeSettings::FromJson(Engine::JsonReader(j, "content/challenges/test.json"), book, prices,
                                                {"TopScore"});
