@@ -87,7 +87,8 @@ struct PreviewRenderer::Impl {
     bool failedOnce = false;
 
     Impl() {
-        const std::string frag = std::string("#version 330 core\n") + GlShaders::kCommon + GlShaders::kLitFragment;
+        // The version line comes with the profile (desktop or ES), added by BuildGlProgram.
+        const std::string frag = std::string(GlShaders::kCommon) + GlShaders::kLitFragment;
         program = BuildGlProgram(GlShaders::kMeshVertex, frag, "preview");
         glGenBuffers(1, &instanceVbo);
     }

@@ -102,7 +102,9 @@ TEST(ChallengesE2ETest, ACompletedChallengeShowsItsScreenGrantsItsRewardAndPasse
     ASSERT_TRUE(game.RunUntil([&] { return log->Count("challengeCompletedAnimationFinish") == 1; }, 60 * 10));
     EXPECT_EQ(log->Count("RewardTotalCurrency"), 1);
     EXPECT_FALSE(link->IsShowing());
-    ASSERT_TRUE(game.RunUntil([&] { return GameplayLinks::screens->IsMainMenuOpen(); }, 60 * 3));
+    // The completed challenge earned a random character too: its unlock shows next and
+    // closes on its own, then the main menu opens.
+    ASSERT_TRUE(game.RunUntil([&] { return GameplayLinks::screens->IsMainMenuOpen(); }, 60 * 20));
     game.Frame(120);
     EXPECT_EQ(openings->Count(std::string(EventNames::OnMenuOpened)), 1);
     EXPECT_EQ(log->Count("RewardTotalCurrency"), 1);
@@ -153,7 +155,8 @@ TEST(ChallengesE2ETest, TapsHurryTheStagesAndTheRewardComesOnce) {
     ASSERT_TRUE(game.RunUntil([&] { return stages->canSkip; }, 60 * 3));
     game.Tap();
     EXPECT_EQ(stages->stageID, 3);
-    ASSERT_TRUE(game.RunUntil([&] { return GameplayLinks::screens->IsMainMenuOpen(); }, 60 * 5));
+    // After the character unlock the challenge earned, which closes on its own.
+    ASSERT_TRUE(game.RunUntil([&] { return GameplayLinks::screens->IsMainMenuOpen(); }, 60 * 20));
     EXPECT_EQ(log->Count("RewardTotalCurrency"), 1);
 
     // The next completion, in Chinese: the screen's texts follow the language.

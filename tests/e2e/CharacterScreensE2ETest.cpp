@@ -6,6 +6,7 @@
 #include "framework/stats/Stat.h"
 #include "framework/stats/StatManager.h"
 #include "game/themes/ThemeBuilder.h"
+#include "modules/challenge/ChallengeEndGameEventManager.h"
 #include "modules/character/CharacterManager.h"
 #include "modules/character/CharacterSelect.h"
 #include "modules/character/CharacterSelection.h"
@@ -39,8 +40,12 @@ TEST(CharacterScreensE2E, TheEndOfRunUnlockClosesIntoTheMainMenu) {
         Engine::Scene::CurrentScope scope(game.scene());
         const int unlockedBefore = CharacterManager::Instance()->GetUnlockedCount(true);
         ASSERT_TRUE(game.StartRunFromMenu());
+        // Challenge 1 completed (number, index, iteration, number), as the challenges say it;
+        // its own end screen is off so the unlock comes straight after the run.
         Zentrova::Framework::Events::GameEventManager::Instance().Notify(
-            Zentrova::Framework::Events::EventNames::OnChallengeCompleted);
+            Zentrova::Framework::Events::EventNames::OnChallengeCompleted, {1, 0, 0, 1});
+        if (auto* challengeScreen = game.scene().FindComponent<Zentrova::Module::Challenge::ChallengeEndGameEventManager>())
+            challengeScreen->OpenPrompt = false;
         // No taps: the next block knocks the figure off and the run ends.
         CharacterUnlockMachine* machine = CharacterUnlockMachine::instance;
         ASSERT_NE(machine, nullptr);
