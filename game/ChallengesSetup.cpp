@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/ContentErrors.h"
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/ContentReport.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -54,6 +55,18 @@ namespace {
 // screen it belongs to, which logs it and leaves that screen out.
 void ThrowIfAny(const Engine::ContentErrors& errors) {
     if (!errors.empty()) throw Engine::ContentError(errors.Text());
+}
+
+// What the handlers caught goes to the scene's report, one line per line thrown.
+void Tolerate(Engine::Scene& scene, const Engine::ContentError& e, std::string_view instead) {
+    Engine::ContentErrors errors;
+    const std::string_view text = e.what();
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start) errors.Add(std::string(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    Engine::ContentReport::Of(scene).Tolerated(errors, instead);
 }
 
 using Engine::JsonReader;
@@ -189,7 +202,8 @@ void BuildScreen(Engine::Scene& scene, Engine::Transform& canvas, const std::str
     if (r.Has("curves")) {
         const std::string curveFile = r.String("curves");
         Engine::ContentErrors errors;
-        curves = AnimationContent::ReadCurves(JsonReader(Engine::Content::Load(curveFile), "content/" + curveFile), errors);
+        curves =
+            AnimationContent::ReadCurves(JsonReader(Engine::Content::Load(curveFile), "content/" + curveFile), errors);
         ThrowIfAny(errors);
     }
     BuiltScreen screen;
@@ -404,19 +418,19 @@ void BuildChallenges(Engine::Scene& scene) {
         CheckKeys(*r, {"settings", "localization", "useLocalization", "allowChallengeTesting", "challengeIndex",
                        "challengeIteration", "canvas", "endScreen", "popup", "bar"});
     } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(std::string("Challenges not built: ") + e.what());
+        Tolerate(scene, e, "the challenges are not built");
         return;
     }
     std::shared_ptr<ChallengeSettings> settings;
     try {
         settings = ChallengeSettings::Load(r->String("settings", ChallengeSettings::kDefaultFile));
     } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(e.what());
+        Tolerate(scene, e, "no challenges run");
     }
     if (r->Has("localization")) {
         Engine::ContentErrors words;
-        if (!Engine::Localization::Main().LoadFile(r->String("localization"), words))
-            Engine::Log::Error(words.Text() + "; the challenges' labels show their terms");
+        Engine::Localization::Main().LoadFile(r->String("localization"), words);
+        Engine::ContentReport::Of(scene).Tolerated(words, "the challenges' labels show their terms");
     }
 
     Engine::GameObject* managerObject = scene.CreateObject("ChallengeManager");
@@ -430,7 +444,7 @@ void BuildChallenges(Engine::Scene& scene) {
         manager->challengeIndex = r->Int("challengeIndex", manager->challengeIndex);
         manager->challengeIteration = r->Int("challengeIteration", manager->challengeIteration);
     } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(e.what());
+        Tolerate(scene, e, "the challenge manager keeps its defaults");
     }
 
     Engine::GameObject* canvas = nullptr;
@@ -443,7 +457,7 @@ void BuildChallenges(Engine::Scene& scene) {
         if (!canvas) return;
         canvas->AddComponent<ChallengeCanvas>();
     } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(std::string("Challenge screens not built: ") + e.what());
+        Tolerate(scene, e, "the challenge screens are not built");
         return;
     }
     // Each screen on its own: one that cannot be built leaves the other.
@@ -452,14 +466,14 @@ void BuildChallenges(Engine::Scene& scene) {
     try {
         if (r->Has("bar")) PlaceBar(scene, canvas->transform(), r->String("bar"));
     } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(std::string("Challenge bar not built: ") + e.what());
+        Tolerate(scene, e, "the challenge bar is not built");
     }
     manager->skipPrompt = AskToSkip;
     for (const auto& [key, build] : screens) {
         try {
             if (r->Has(key)) build(scene, canvas->transform(), r->String(key));
         } catch (const Engine::ContentError& e) {
-            Engine::Log::Error(std::string("Challenge screen not built: ") + e.what());
+            Tolerate(scene, e, std::string("the challenge screen of \"") + key + "\" is not built");
         }
     }
 }

@@ -4,8 +4,9 @@
 #include <initializer_list>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/ContentReport.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GameplayLinks.h"
@@ -92,7 +93,9 @@ void BuildGameSplitTests(Engine::Scene& scene, const std::string& file, SplitTes
             for (const Engine::JsonReader& e : t.Array("events")) test->events.push_back(Reactions(e, *o));
         }
     } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(std::string(e.what()) + "; the game's split tests do not run");
+        Engine::ContentErrors errors;
+        errors.Add(e.what());
+        Engine::ContentReport::Of(scene).Tolerated(errors, "the game's split tests do not run");
         for (Engine::GameObject* o : made) scene.Destroy(o);
     }
 }

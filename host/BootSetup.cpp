@@ -5,8 +5,8 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/ContentErrors.h"
+#include "engine/core/ContentReport.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -87,6 +87,18 @@ Engine::GameObject* Find(const JsonReader& paths, std::string_view key, Engine::
     return &t->gameObject();
 }
 
+// A thrown error can carry several lines (a layout's): each goes to the report on its own.
+void Tolerate(Engine::Scene& scene, const Engine::ContentError& e, std::string_view instead) {
+    Engine::ContentErrors errors;
+    const std::string_view text = e.what();
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start) errors.Add(std::string(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    Engine::ContentReport::Of(scene).Tolerated(errors, instead);
+}
+
 template <class C>
 C* FindWith(const JsonReader& paths, std::string_view key, Engine::GameObject& root, std::string_view what) {
     C* c = Find(paths, key, root)->GetComponent<C>();
@@ -109,7 +121,7 @@ BootObjects BuildBoot(Engine::Scene& scene, std::function<std::string(const std:
     try {
         document = Engine::Content::Load(file);
     } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(std::string(e.what()) + "; the game starts without the loading screen");
+        Tolerate(scene, e, "the game starts without the loading screen");
         return made;
     }
     const JsonReader r(document, "content/" + file);
@@ -117,7 +129,11 @@ BootObjects BuildBoot(Engine::Scene& scene, std::function<std::string(const std:
     try {
         CheckKeys(r, {"PreloadController", "FadeOut", "splitTests", "splitTest", "paths", "layout"});
         if (auto c = r.OptionalChild("PreloadController")) ReadController(*c, *made.controller);
-        if (r.Has("splitTests")) made.splitTests->settings = SplitTestSettings::LoadFile(r.String("splitTests"));
+        if (r.Has("splitTests")) {
+            Engine::ContentErrors tests;
+            made.splitTests->settings = SplitTestSettings::LoadFile(r.String("splitTests"), tests);
+            Engine::ContentReport::Of(scene).Tolerated(tests, "no split tests run");
+        }
         if (auto t = r.OptionalChild("splitTest")) {
             auto* test = boot->AddComponent<SplitTestComponent>();
             test->settings = made.splitTests->settings;
@@ -149,7 +165,7 @@ BootObjects BuildBoot(Engine::Scene& scene, std::function<std::string(const std:
             made.overlay = fade;
         }
     } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(std::string(e.what()) + "; the game starts without the loading screen");
+        Tolerate(scene, e, "the game starts without the loading screen");
         if (overlayRoot) scene.Destroy(overlayRoot);
         if (auto* test = made.controller->splitTest.Get()) scene.Destroy(test);
         made.controller->splitTest = nullptr;

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "engine/core/Content.h"
-#include "engine/core/Log.h"
+#include "engine/core/ContentErrors.h"
 
 SplitTestSettings::SplitTest::SplitTest(std::string testName, std::vector<std::string> testOptions)
     : name(std::move(testName)), options(std::move(testOptions)) {
@@ -74,12 +74,13 @@ SplitTestSettings SplitTestSettings::FromJson(const Engine::JsonReader& r) {
     return s;
 }
 
-std::shared_ptr<const SplitTestSettings> SplitTestSettings::LoadFile(const std::string& relative) {
+std::shared_ptr<const SplitTestSettings> SplitTestSettings::LoadFile(const std::string& relative,
+                                                                     Engine::ContentErrors& errors) {
     try {
         nlohmann::json j = Engine::Content::Load(relative);
         return std::make_shared<const SplitTestSettings>(FromJson(Engine::JsonReader(j, "content/" + relative)));
     } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(std::string(e.what()) + "; no split tests run");
+        errors.Add(e.what());
         return std::make_shared<const SplitTestSettings>();
     }
 }

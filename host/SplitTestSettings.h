@@ -5,8 +5,9 @@
 #include <vector>
 
 namespace Engine {
+class ContentErrors;
 class JsonReader;
-}
+}  // namespace Engine
 
 // The publisher's A/B tests as authored: the running ones, and those that have ended
 // (still found by name so a reaction bound to one keeps working). Shared read-only by
@@ -47,6 +48,7 @@ public:
     //  "finishedSplitTests": []}
     // "eventOptions" defaults to the options. Throws ContentError naming the file and path.
     static SplitTestSettings FromJson(const Engine::JsonReader& r);
-    // content/<relative>; a missing or malformed file is logged and gives no tests.
-    static std::shared_ptr<const SplitTestSettings> LoadFile(const std::string& relative);
+    // content/<relative>; a missing or malformed file is a line in `errors` and gives no tests.
+    static std::shared_ptr<const SplitTestSettings> LoadFile(const std::string& relative,
+                                                             Engine::ContentErrors& errors);
 };

@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <set>
 
-#include "engine/core/ContentErrors.h"
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
 #include "engine/core/Log.h"
 #include "framework/inventory/PriceItem.h"
 #include "framework/rewards/Reward.h"
@@ -307,15 +307,24 @@ std::shared_ptr<ChallengeSettings> ChallengeSettings::FromJson(
 std::shared_ptr<ChallengeSettings> ChallengeSettings::Load(const std::string& relative) {
     const nlohmann::json j = Engine::Content::Load(relative);
     // Errors in the other files are the game's to report, where it loads them itself.
+    Engine::ContentErrors named;  // the rewards and prices the settings name
+    const Framework::Rewards::RewardManager book = Framework::Rewards::RewardManager::LoadAll(named);
+    const auto prices = Framework::Inventory::Price::PriceItem::LoadAll(named);
     Engine::ContentErrors others;
-    const Framework::Rewards::RewardManager book = Framework::Rewards::RewardManager::LoadAll(others);
     std::vector<std::string> statNames;
     if (auto stats = Framework::Stats::StatsData::Load(Framework::Stats::StatsData::kDefaultFile, others))
         statNames = stats->GetStatStrings();
-    else  // without the list the names cannot be checked here
-        Engine::Log::Warning("Challenge statistics not checked: " + others.Text());
-    return FromJson(JsonReader(j, "content/" + relative), book, Framework::Inventory::Price::PriceItem::LoadAll(others),
-                    statNames);
+    else  // without the list the names cannot be checked here; its lines are the game's to report
+        Engine::Log::Warning("Challenge statistics not checked: the statistics file has errors");
+    try {
+        return FromJson(JsonReader(j, "content/" + relative), book, prices, statNames);
+    } catch (const Engine::ContentError&) {
+        // A reward or price left out of a broken file is that file's mistake, reported
+        // where that file is read: a second line here would only repeat it.
+        if (named.empty()) throw;
+        Engine::Log::Warning("Challenge settings not read: the rewards or prices they name have errors");
+        return nullptr;
+    }
 }
 
 }  // namespace Zentrova::Module::Challenge

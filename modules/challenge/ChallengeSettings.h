@@ -76,7 +76,9 @@ public:
         const Engine::JsonReader& reader, const Framework::Rewards::RewardManager& rewardBook,
         const std::vector<std::shared_ptr<Framework::Inventory::Price::PriceItem>>& prices,
         const std::vector<std::string>& statNames);
-    // Reads content/<relative> with the authored rewards, prices and statistics.
+    // Reads content/<relative> with the authored rewards, prices and statistics. Null
+    // (with a warning, not an error) when it fails while those rewards or prices have
+    // errors of their own.
     static std::shared_ptr<ChallengeSettings> Load(const std::string& relative);
     static constexpr const char* kDefaultFile = "challenges/settings.json";
 };

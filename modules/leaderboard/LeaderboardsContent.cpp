@@ -4,8 +4,9 @@
 #include <initializer_list>
 
 #include "engine/core/Content.h"
+#include "engine/core/ContentErrors.h"
+#include "engine/core/ContentReport.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "framework/stats/StatManager.h"
 #include "modules/leaderboard/Leaderboards.h"
@@ -58,7 +59,9 @@ Leaderboards* BuildLeaderboards(Engine::Scene& scene, const std::string& file) {
         for (const JsonReader& e : r.Array("leaderboards")) boards.push_back(Read(e));
         manager->leaderboards = std::move(boards);
     } catch (const Engine::ContentError& e) {
-        Engine::Log::Error(std::string(e.what()) + "; no leaderboards");
+        Engine::ContentErrors errors;
+        errors.Add(e.what());
+        Engine::ContentReport::Of(scene).Tolerated(errors, "no leaderboards");
     }
     return manager;
 }
