@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeMath.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/TweenAnimation.h"
@@ -84,7 +85,8 @@ void CurrencyCounter::AdditiveUpdate(const Framework::Events::GameEventArgs& arg
     if (BlockUpdate) return;
     int amount = 0;
     if (std::optional<Framework::Events::EventArg> a = args.GetArg(0); a && a->IsInt()) amount = a->AsInt();
-    stat += amount;
+    // A stored balance at the largest int still takes a pick-up: the ticker stays there.
+    stat = Engine::SafeMath::Add(stat, amount);
     Show();
     if (amount != 0 && PopsYet()) Pop();
 }
