@@ -57,18 +57,6 @@ void ThrowIfAny(const Engine::ContentErrors& errors) {
     if (!errors.empty()) throw Engine::ContentError(errors.Text());
 }
 
-// What the handlers caught goes to the scene's report, one line per line thrown.
-void Tolerate(Engine::Scene& scene, const Engine::ContentError& e, std::string_view instead) {
-    Engine::ContentErrors errors;
-    const std::string_view text = e.what();
-    for (size_t start = 0; start < text.size();) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        if (end > start) errors.Add(std::string(text.substr(start, end - start)));
-        start = end + 1;
-    }
-    Engine::ContentReport::Of(scene).Tolerated(errors, instead);
-}
-
 using Engine::JsonReader;
 using Framework::AnimationContent;
 using Framework::ZentrovaAnimator;
@@ -418,14 +406,14 @@ void BuildChallenges(Engine::Scene& scene) {
         CheckKeys(*r, {"settings", "localization", "useLocalization", "allowChallengeTesting", "challengeIndex",
                        "challengeIteration", "canvas", "endScreen", "popup", "bar"});
     } catch (const Engine::ContentError& e) {
-        Tolerate(scene, e, "the challenges are not built");
+        Engine::ContentReport::Of(scene).Tolerated(e, "the challenges are not built");
         return;
     }
     std::shared_ptr<ChallengeSettings> settings;
     try {
         settings = ChallengeSettings::Load(r->String("settings", ChallengeSettings::kDefaultFile));
     } catch (const Engine::ContentError& e) {
-        Tolerate(scene, e, "no challenges run");
+        Engine::ContentReport::Of(scene).Tolerated(e, "no challenges run");
     }
     if (r->Has("localization")) {
         Engine::ContentErrors words;
@@ -444,7 +432,7 @@ void BuildChallenges(Engine::Scene& scene) {
         manager->challengeIndex = r->Int("challengeIndex", manager->challengeIndex);
         manager->challengeIteration = r->Int("challengeIteration", manager->challengeIteration);
     } catch (const Engine::ContentError& e) {
-        Tolerate(scene, e, "the challenge manager keeps its defaults");
+        Engine::ContentReport::Of(scene).Tolerated(e, "the challenge manager keeps its defaults");
     }
 
     Engine::GameObject* canvas = nullptr;
@@ -457,7 +445,7 @@ void BuildChallenges(Engine::Scene& scene) {
         if (!canvas) return;
         canvas->AddComponent<ChallengeCanvas>();
     } catch (const Engine::ContentError& e) {
-        Tolerate(scene, e, "the challenge screens are not built");
+        Engine::ContentReport::Of(scene).Tolerated(e, "the challenge screens are not built");
         return;
     }
     // Each screen on its own: one that cannot be built leaves the other.
@@ -466,14 +454,15 @@ void BuildChallenges(Engine::Scene& scene) {
     try {
         if (r->Has("bar")) PlaceBar(scene, canvas->transform(), r->String("bar"));
     } catch (const Engine::ContentError& e) {
-        Tolerate(scene, e, "the challenge bar is not built");
+        Engine::ContentReport::Of(scene).Tolerated(e, "the challenge bar is not built");
     }
     manager->skipPrompt = AskToSkip;
     for (const auto& [key, build] : screens) {
         try {
             if (r->Has(key)) build(scene, canvas->transform(), r->String(key));
         } catch (const Engine::ContentError& e) {
-            Tolerate(scene, e, std::string("the challenge screen of \"") + key + "\" is not built");
+            Engine::ContentReport::Of(scene).Tolerated(
+                e, std::string("the challenge screen of \"") + key + "\" is not built");
         }
     }
 }

@@ -87,18 +87,6 @@ Engine::GameObject* Find(const JsonReader& paths, std::string_view key, Engine::
     return &t->gameObject();
 }
 
-// A thrown error can carry several lines (a layout's): each goes to the report on its own.
-void Tolerate(Engine::Scene& scene, const Engine::ContentError& e, std::string_view instead) {
-    Engine::ContentErrors errors;
-    const std::string_view text = e.what();
-    for (size_t start = 0; start < text.size();) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        if (end > start) errors.Add(std::string(text.substr(start, end - start)));
-        start = end + 1;
-    }
-    Engine::ContentReport::Of(scene).Tolerated(errors, instead);
-}
-
 template <class C>
 C* FindWith(const JsonReader& paths, std::string_view key, Engine::GameObject& root, std::string_view what) {
     C* c = Find(paths, key, root)->GetComponent<C>();
@@ -121,7 +109,7 @@ BootObjects BuildBoot(Engine::Scene& scene, std::function<std::string(const std:
     try {
         document = Engine::Content::Load(file);
     } catch (const Engine::ContentError& e) {
-        Tolerate(scene, e, "the game starts without the loading screen");
+        Engine::ContentReport::Of(scene).Tolerated(e, "the game starts without the loading screen");
         return made;
     }
     const JsonReader r(document, "content/" + file);
@@ -165,7 +153,7 @@ BootObjects BuildBoot(Engine::Scene& scene, std::function<std::string(const std:
             made.overlay = fade;
         }
     } catch (const Engine::ContentError& e) {
-        Tolerate(scene, e, "the game starts without the loading screen");
+        Engine::ContentReport::Of(scene).Tolerated(e, "the game starts without the loading screen");
         if (overlayRoot) scene.Destroy(overlayRoot);
         if (auto* test = made.controller->splitTest.Get()) scene.Destroy(test);
         made.controller->splitTest = nullptr;

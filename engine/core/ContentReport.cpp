@@ -1,5 +1,8 @@
 #include "engine/core/ContentReport.h"
 
+#include <algorithm>
+
+#include "engine/core/Content.h"
 #include "engine/core/ContentErrors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -25,6 +28,17 @@ void ContentReport::Tolerated(const ContentErrors& errors, std::string_view inst
         tolerated_.push_back(line);
         Log::Error(line + "; " + std::string(instead));
     }
+}
+
+void ContentReport::Tolerated(const ContentError& thrown, std::string_view instead) {
+    ContentErrors errors;
+    const std::string_view text = thrown.what();
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start) errors.Add(std::string(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    Tolerated(errors, instead);
 }
 
 }  // namespace Engine

@@ -6,6 +6,7 @@
 
 namespace Engine {
 
+class ContentError;
 class ContentErrors;
 class Scene;
 
@@ -21,6 +22,8 @@ public:
     void Fatal(const ContentErrors& errors);
     // `instead` says what the game does without it ("the built-in theme is used").
     void Tolerated(const ContentErrors& errors, std::string_view instead);
+    // A thrown error, which can carry several lines (a layout's): each is reported on its own.
+    void Tolerated(const ContentError& thrown, std::string_view instead);
 
     bool HasFatal() const { return !fatal_.empty(); }
     const std::vector<std::string>& fatal() const { return fatal_; }
